@@ -158,25 +158,10 @@ void TNRX840::ConfigureOutputDevice(const TOutputDevice_Parameters* pOutputDevic
     if (device.ManagerID != 0)
       hn_manager_set_answer_taker(static_cast<uint32_t>(device.ManagerID), &TNRX840::TakeOutputAnswerByte,
                                   this);
-    PointOutputActivityHeld();
     PostHostMessage(WM_OutputDeviceConfigured, static_cast<uintptr_t>(device.ManagerID), 1);
   }
   ConfigureMemoryLog(device.ManagerID);
   ConfigureFileLog(device.ManagerID);
-}
-
-void TNRX840::PointOutputActivityHeld() {
-  if (!fOutputDevice || fOutputDevice->ManagerID == 0) return;
-  // Its transmit and receive notices, one of each for every event, go to the host from the
-  // channel's thread, with the host's notices of the event's statuses: the state-machine
-  // thread would be woken only to pass them on. A host that takes none has them go to the
-  // state-machine thread, which drops them.
-  const uint32_t host = fClientThreadID.load();
-  const auto manager = static_cast<uint32_t>(fOutputDevice->ManagerID);
-  if (host == HVNET_NO_ACTIVITY_THREAD)
-    hn_manager_set_activity_thread(manager, 0, 0, 0);
-  else
-    hn_manager_set_activity_thread(manager, host, WM_ChannelTransmit, WM_ChannelReceive);
 }
 
 void TNRX840::ConfigureCMSDevice(const TOutputDevice_Parameters* pOutputDevice_Parameters) {

@@ -109,11 +109,9 @@ void MakeReceiver(uint32_t clientThreadID, bool useACCStorage,
   TNRX840* receiver = gReceiver.load();
   receiver->fClientThreadID = clientThreadID;
   receiver->fUseACCStorage = useACCStorage;
-  {
+  if (nextEventId) {
     std::lock_guard guard(receiver->CS);
-    if (nextEventId) receiver->fNextEventId = *nextEventId;
-    // An output device kept from before sends its activity to this host thread from now on.
-    receiver->PointOutputActivityHeld();
+    receiver->fNextEventId = *nextEventId;
   }
   if (receiver->fUseACCStorage) receiver->LoadAccountsFromFile(GetAccountFilePath());
   DriverLog(kLogLevelInfo, "InitHVNET: END");

@@ -235,9 +235,6 @@ class TNRX840 {
   void RaiseOutputDeviceTrouble();
   void ClearOutputDeviceTrouble();
   void ClearOutputDeviceTroubleHeld();  // the caller holds CS
-  // The output device's transmit and receive notices sent to the host thread of now; the
-  // caller holds CS.
-  void PointOutputActivityHeld();
   bool IsOutputDeviceReady();
   bool IsOutputDeviceReadyHeld() const;  // the caller holds CS
   bool ReconnectOutputDevice();

@@ -89,15 +89,6 @@ int32_t hn_manager_set_answer_taker(uint32_t manager_id, hn_answer_taker taker, 
   });
 }
 
-int32_t hn_manager_set_activity_thread(uint32_t manager_id, uint32_t thread_id, uint32_t tx_message,
-                                       uint32_t rx_message) {
-  return GuardedCall([&] {
-    const FoundManager manager(manager_id);
-    if (!manager) return E_HN_INVALID_SESSION;
-    return manager->SetActivityThread(thread_id, tx_message, rx_message);
-  });
-}
-
 int32_t hn_manager_debug(uint32_t manager_id, uint32_t level, const char* text,
                          int32_t length) {
   return GuardedCall([&] {

@@ -242,13 +242,6 @@ HN_EXPORT int32_t hn_manager_event_frame(uint32_t manager_id, uint32_t msg_numbe
 typedef int32_t (*hn_answer_taker)(void* context, uint32_t manager_id, uint8_t byte);
 HN_EXPORT int32_t hn_manager_set_answer_taker(uint32_t manager_id, hn_answer_taker taker,
                                               void* context);
-/* The manager's transmit and receive notices (WM_HN_MANAGER_TX / WM_HN_MANAGER_RX) posted to
- * `thread_id` as `tx_message` / `rx_message` instead of to the owner, with the same wParam
- * (the manager id) and lParam (the bytes); a thread id of 0 posts them to the owner again.
- * For an owner that only passes them on. E_HN_INVALID_SESSION for an unknown or closed
- * manager. */
-HN_EXPORT int32_t hn_manager_set_activity_thread(uint32_t manager_id, uint32_t thread_id,
-                                                 uint32_t tx_message, uint32_t rx_message);
 /* One log line: 8-bit text and its length in characters. */
 HN_EXPORT int32_t hn_manager_debug(uint32_t manager_id, uint32_t level, const char* text,
                                    int32_t length);

@@ -396,23 +396,7 @@ ArrivalResult Manager::ArrivedFrame(const hn_frame& frame, uint32_t sender) {
 int32_t Manager::Notify(uint32_t message, intptr_t lParam) {
   std::lock_guard lock(mutex_);
   if (!open_) return E_HN_INVALID_SESSION;
-  if (activityThread_ != 0 && (message == WM_HN_MANAGER_TX || message == WM_HN_MANAGER_RX)) {
-    // Straight to the thread that takes them: the owner would only pass them on.
-    const uint32_t posted = message == WM_HN_MANAGER_TX ? activityTx_ : activityRx_;
-    return platform::PostThreadMessage(activityThread_, posted, static_cast<uintptr_t>(id_), lParam)
-               ? HN_OK
-               : E_HN_FAIL;
-  }
   return PostToOwner(message, lParam) ? HN_OK : E_HN_FAIL;
-}
-
-int32_t Manager::SetActivityThread(platform::ThreadId thread, uint32_t txMessage, uint32_t rxMessage) {
-  std::lock_guard lock(mutex_);
-  if (!open_) return E_HN_INVALID_SESSION;
-  activityThread_ = thread;
-  activityTx_ = txMessage;
-  activityRx_ = rxMessage;
-  return HN_OK;
 }
 
 int32_t Manager::SetAnswerTaker(hn_answer_taker taker, void* context) {

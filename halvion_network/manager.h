@@ -60,8 +60,6 @@ class Manager : public ChannelSink {
   int32_t SetAnswerTaker(hn_answer_taker taker, void* context);
   bool TakeAnswerByte(uint8_t byte) override;
   int32_t Notify(uint32_t message, intptr_t lParam) override;
-  // hn_manager_set_activity_thread.
-  int32_t SetActivityThread(platform::ThreadId thread, uint32_t txMessage, uint32_t rxMessage);
   int32_t LocalPort(uint16_t& port);
 
   // True while the manager is not closed.
@@ -145,10 +143,6 @@ class Manager : public ChannelSink {
   // Changed under mutex_; read without it by WouldKeep.
   std::atomic<bool> open_{true};
   bool holdPushed_ = false;
-  // Where the transmit and receive notices go instead of the owner (0: the owner).
-  platform::ThreadId activityThread_ = 0;
-  uint32_t activityTx_ = 0;
-  uint32_t activityRx_ = 0;
   // Started by the first push it is to carry; shared with a push writing outside the lock.
   std::shared_ptr<ChannelEngine> engine_;
   std::deque<Bytes> pending_;

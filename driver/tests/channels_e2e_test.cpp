@@ -252,57 +252,6 @@ TEST_F(ChannelsEndToEnd, WANReceivesDatagramsAndTheOutputDeviceServesTheAutomati
   EXPECT_TRUE(WaitForLine("HandlePID0011ReportMessage -Account not found"));
 }
 
-// The output device's transmit notices go to the host thread straight from the channel, and
-// to the host thread of now after the driver is made again for another one.
-TEST_F(ChannelsEndToEnd, TheOutputDevicesActivityReachesTheHostThreadOfNow) {
-  const uint16_t outputPort = hvnet_test::FreeTcpPort();
-  const auto params = OutputParameters(totIP, outputPort, 0);
-  host_.SetOutputParameters(params);
-  Exports().ConfigureOutputDevice(&params);
-  const auto configured = host_.WaitFor(WM_OutputDeviceConfigured);
-  ASSERT_TRUE(configured);
-  ASSERT_EQ(configured->lParam, 1);
-  const auto managerID = static_cast<intptr_t>(configured->wParam);
-  ASSERT_TRUE(host_.WaitFor(WM_OutputListening));
-
-  // A receiver event is sent to the automation software: its notice names the output
-  // device's manager.
-  TReceiverEventStruct event{};
-  event.ID = 40;
-  std::memcpy(event.event_code, "401", 3);
-  event.Reportable = 1;
-  Exports().ConfigureReceiverEvent(&event);
-  auto automation = std::make_unique<peers::AutomationSim>(peers::AutomationSimOptions{kTrailer});
-  std::string error;
-  ASSERT_TRUE(automation->ConnectTcp("127.0.0.1", outputPort, &error)) << error;
-  ASSERT_TRUE(host_.WaitFor(WM_OutputConnected));
-  Exports().InsertInternalEvent(40, 7, nullptr);
-  ASSERT_TRUE(automation->WaitForMessages(1, kLimit));
-  const auto sent = host_.WaitFor(WM_ChannelTransmit);
-  ASSERT_TRUE(sent);
-  EXPECT_EQ(static_cast<intptr_t>(sent->wParam), managerID);
-
-  // Made again for another host thread, which configures and starts the output again when
-  // the automation software drops its connection and comes back.
-  HostThread other;
-  other.SetOutputParameters(params);
-  Exports().InitHVNETDriverEx(other.Id(), 0, 1000);
-  automation.reset();
-  ASSERT_TRUE(other.WaitFor(WM_OutputListening));
-  const size_t toFirst = host_.Received().size();
-  peers::AutomationSim again({kTrailer});
-  ASSERT_TRUE(again.ConnectTcp("127.0.0.1", outputPort, &error)) << error;
-  ASSERT_TRUE(other.WaitFor(WM_OutputConnected));
-  Exports().InsertInternalEvent(40, 7, nullptr);
-  ASSERT_TRUE(again.WaitForMessages(1, kLimit));
-  const auto sentAgain = other.WaitFor(WM_ChannelTransmit);
-  ASSERT_TRUE(sentAgain);
-  EXPECT_EQ(static_cast<intptr_t>(sentAgain->wParam), managerID);
-  const auto toFirstNow = host_.Received();
-  for (size_t i = toFirst; i < toFirstNow.size(); ++i)
-    EXPECT_NE(toFirstNow[i].message, WM_ChannelTransmit) << "a notice went to the former host thread";
-}
-
 // Garbage from several hosts at once: the debug log gets one line a second per sender, not
 // the driver's lines for each datagram.
 TEST_F(ChannelsEndToEnd, AFloodOfGarbageWritesOneLineASecondPerSender) {

@@ -114,33 +114,6 @@ TEST(HnManager, NotificationsGoToTheOwnerWithTheManagerId) {
   EXPECT_EQ(hn_manager_delete(second), HN_OK);
 }
 
-// Transmit and receive notices can go to another thread under numbers of its own; the other
-// notices stay with the owner, and thread 0 sends them all to the owner again.
-TEST(HnManager, ActivityNoticesGoToTheActivityThread) {
-  OwnerThread owner;
-  OwnerThread activity;
-  const uint32_t id = CreateManager(owner.id());
-  ASSERT_NE(id, 0u);
-  EXPECT_EQ(hn_manager_set_activity_thread(0xFFFFFFF0u, activity.id(), 1135, 1136), E_HN_INVALID_SESSION);
-  ASSERT_EQ(hn_manager_set_activity_thread(id, activity.id(), 1135, 1136), HN_OK);
-  ASSERT_EQ(hn_test_post(id, WM_HN_MANAGER_TX, 12), HN_OK);
-  ASSERT_EQ(hn_test_post(id, WM_HN_MANAGER_TICK, 0), HN_OK);
-  ASSERT_EQ(hn_test_post(id, WM_HN_MANAGER_RX, 1), HN_OK);
-  const auto moved = activity.WaitFor(2);
-  ASSERT_EQ(moved.size(), 2u);
-  ExpectMessage(moved[0], 1135, id, 12);
-  ExpectMessage(moved[1], 1136, id, 1);
-  ASSERT_EQ(hn_manager_set_activity_thread(id, 0, 0, 0), HN_OK);
-  ASSERT_EQ(hn_test_post(id, WM_HN_MANAGER_TX, 7), HN_OK);
-  const auto kept = owner.WaitFor(2);
-  ASSERT_EQ(kept.size(), 2u);
-  ExpectMessage(kept[0], WM_HN_MANAGER_TICK, id, 0);
-  ExpectMessage(kept[1], WM_HN_MANAGER_TX, id, 7);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(activity.Received().size(), 2u);
-  EXPECT_EQ(hn_manager_delete(id), HN_OK);
-}
-
 TEST(HnManager, CompletedAndUnsolicitedMessagesAreTakenOnceByNumber) {
   OwnerThread owner;
   const uint32_t id = CreateManager(owner.id());
