@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 
 #include "foundation/helpers.h"
@@ -199,13 +200,14 @@ void TakeCode(TPanelUser& User, TUserCodeLength Length, const std::string& Text)
 // A slot text as a number: empty or not all decimal digits counts 0; a number too large for
 // the record stays too large.
 uint32_t SlotNumber(const std::string& Text) {
-  if (Text.empty() || !AllDigits(Text)) return 0;
+  // One pass: the digits checked as the number is made (a list write reads two or three a
+  // user).
   uint64_t value = 0;
   for (char c : Text) {
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-    if (value > 0xFFFFFFFFu) return 0xFFFFFFFFu;
+    if (c < '0' || c > '9') return 0;
+    if (value <= 0xFFFFFFFFu) value = value * 10 + static_cast<uint64_t>(c - '0');
   }
-  return static_cast<uint32_t>(value);
+  return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
 }
 
 std::string Padded(uint32_t Value, int Width) { return foundation::IntToStrZeroPadded(static_cast<int32_t>(Value), Width); }
@@ -217,11 +219,21 @@ template <size_t Width>
 void PutDigits(char* Into, uint32_t Value) {
   for (size_t i = Width; i-- > 0; Value /= 10) Into[i] = static_cast<char>('0' + Value % 10);
 }
+// Value as Width digits (PutDigits).
 template <size_t Width>
-std::string Digits(uint32_t Value) {
-  char text[Width];
-  PutDigits<Width>(text, Value);
-  return std::string(text, Width);
+struct TDigits {
+  explicit TDigits(uint32_t Value) { PutDigits<Width>(Text, Value); }
+  std::string_view View() const { return {Text, Width}; }
+  char Text[Width];
+};
+
+// A slot takes a text unless it holds it already (its setter would change nothing): a fill
+// of an unchanged record makes no text.
+void TakeSiteCode(TSolvanta_CardRemote& Slot, std::string_view Text) {
+  if (Slot.CardSiteCode() != Text) Slot.SetCardSiteCode(std::string(Text));
+}
+void TakeSerial(TSolvanta_CardRemote& Slot, std::string_view Text) {
+  if (Slot.CardRemoteSerial() != Text) Slot.SetCardRemoteSerial(std::string(Text));
 }
 
 uint32_t WordAt(std::span<const uint8_t> DA, size_t Offset) {
@@ -582,10 +594,10 @@ struct TSlotView {
       !RecordAccess().Read(kUsersRecordType, item->UserNo(), kUCardAGroup, kUCardLength, fromDefaults, da))
     return;
   if (!view.Remote) {
-    view.Slot->SetCardSiteCode(Digits<3>(da[1]));
-    view.Slot->SetCardRemoteSerial(Digits<5>(WordAt(da.Bytes, 2)));
+    TakeSiteCode(*view.Slot, TDigits<3>(da[1]).View());
+    TakeSerial(*view.Slot, TDigits<5>(WordAt(da.Bytes, 2)).View());
   } else {
-    view.Slot->SetCardRemoteSerial(Digits<6>(WordAt(da.Bytes, 2)));
+    TakeSerial(*view.Slot, TDigits<6>(WordAt(da.Bytes, 2)).View());
   }
 }
 
@@ -599,14 +611,14 @@ struct TSlotView {
       !RecordAccess().Read(kUsersRecordType, item->UserNo(), kUCardBGroup, kUCardLength, IsDefault, da))
     return;
   if (!view.Remote) {
-    view.Slot->SetCardSiteCode(Digits<3>(da[1]));
-    view.Slot->SetCardRemoteSerial(Digits<5>(WordAt(da.Bytes, 2)));
+    TakeSiteCode(*view.Slot, TDigits<3>(da[1]).View());
+    TakeSerial(*view.Slot, TDigits<5>(WordAt(da.Bytes, 2)).View());
   } else {
     // Bytes 2 and 3, three digits each.
     char serial[6];
     PutDigits<3>(serial, da[2]);
     PutDigits<3>(serial + 3, da[3]);
-    view.Slot->SetCardRemoteSerial(std::string(serial, 6));
+    TakeSerial(*view.Slot, std::string_view(serial, 6));
   }
 }
 
@@ -731,6 +743,21 @@ void TSolvanta::SetUserLabel(int32_t UserNo, const std::string& Value) {
   if (UserNo > 0) StoreLabel(RecordAccess(), FUserList.get(), static_cast<uint32_t>(UserNo), netmsg::Utf8ToWide(Value));
 }
 
+namespace {
+
+// The text of a zero-ended group (a character per byte up to the first zero byte) into User
+// through Set, unless Get gives that text already: the setter would change nothing, and a
+// fill of an unchanged record makes no text.
+template <auto Get, auto Set>
+void TakeZeroEndedText(TPanelUser& User, std::span<const uint8_t> Bytes) {
+  const auto end = std::find(Bytes.begin(), Bytes.end(), uint8_t{0});
+  const std::u16string& held = (User.*Get)();
+  if (held.size() == static_cast<size_t>(end - Bytes.begin()) && std::equal(Bytes.begin(), end, held.begin())) return;
+  (User.*Set)(std::u16string(Bytes.begin(), end));
+}
+
+}  // namespace
+
 // The login pair: up to the first zero byte; the system master's always from its current
 // record into the list item.
 #define HRVS_SOLVANTA_USER_LOGIN(Name, Group)                                                               \
@@ -743,7 +770,7 @@ void TSolvanta::SetUserLabel(int32_t UserNo, const std::string& Value) {
     if (!into ||                                                                                            \
         !RecordAccess().Read(kUsersRecordType, item->UserNo(), Group, kULoginLength, IsDefault && !master, da)) \
       return;                                                                                               \
-    into->SetUser##Name(WideOfBytes(TDataStreamManager::DynArrayToString(da.Bytes)));                       \
+    TakeZeroEndedText<&TPanelUser::User##Name, &TPanelUser::SetUser##Name>(*into, da.Bytes);                 \
   }                                                                                                         \
   void TSolvanta::SetUser##Name(uint32_t RecordNo, const std::string& Value) {                              \
     Store##Name(RecordAccess(), FUserList.get(), RecordNo, netmsg::Utf8ToWide(Value));                      \
