@@ -167,7 +167,7 @@ uint8_t CodeValue(std::span<const uint8_t> DA, size_t Digit) {
 
 // The six values as text: 10 gives "0", another value its decimal text; a 0 ends the text
 // (StopAtNoDigit) or is passed over.
-std::string CodeText(std::span<const uint8_t> DA, bool StopAtNoDigit) {
+[[gnu::hot]] std::string CodeText(std::span<const uint8_t> DA, bool StopAtNoDigit) {
   std::string text;
   for (size_t digit = 0; digit < kUCodeDigits; ++digit) {
     const uint8_t value = CodeValue(DA, digit);
@@ -187,7 +187,7 @@ bool AllDigits(const std::string& Text) {
 // The code into the user: the panel's code length first, then the text. A text the item
 // refuses (more than six characters, from values above 10 in a foreign record) leaves the
 // code as it was.
-void TakeCode(TPanelUser& User, TUserCodeLength Length, const std::string& Text) {
+[[gnu::hot]] void TakeCode(TPanelUser& User, TUserCodeLength Length, const std::string& Text) {
   User.SetUserCodeLength(Length);
   try {
     User.SetUserCode(Text);
@@ -199,7 +199,7 @@ void TakeCode(TPanelUser& User, TUserCodeLength Length, const std::string& Text)
 
 // A slot text as a number: empty or not all decimal digits counts 0; a number too large for
 // the record stays too large.
-uint32_t SlotNumber(const std::string& Text) {
+[[gnu::hot]] uint32_t SlotNumber(const std::string& Text) {
   // One pass: the digits checked as the number is made (a list write reads two or three a
   // user).
   uint64_t value = 0;
@@ -229,10 +229,10 @@ struct TDigits {
 
 // A slot takes a text unless it holds it already (its setter would change nothing): a fill
 // of an unchanged record makes no text.
-void TakeSiteCode(TSolvanta_CardRemote& Slot, std::string_view Text) {
+[[gnu::hot]] void TakeSiteCode(TSolvanta_CardRemote& Slot, std::string_view Text) {
   if (Slot.CardSiteCode() != Text) Slot.SetCardSiteCode(std::string(Text));
 }
-void TakeSerial(TSolvanta_CardRemote& Slot, std::string_view Text) {
+[[gnu::hot]] void TakeSerial(TSolvanta_CardRemote& Slot, std::string_view Text) {
   if (Slot.CardRemoteSerial() != Text) Slot.SetCardRemoteSerial(std::string(Text));
 }
 
@@ -749,7 +749,7 @@ namespace {
 // through Set, unless Get gives that text already: the setter would change nothing, and a
 // fill of an unchanged record makes no text.
 template <auto Get, auto Set>
-void TakeZeroEndedText(TPanelUser& User, std::span<const uint8_t> Bytes) {
+[[gnu::hot]] void TakeZeroEndedText(TPanelUser& User, std::span<const uint8_t> Bytes) {
   const auto end = std::find(Bytes.begin(), Bytes.end(), uint8_t{0});
   const std::u16string& held = (User.*Get)();
   if (held.size() == static_cast<size_t>(end - Bytes.begin()) && std::equal(Bytes.begin(), end, held.begin())) return;
