@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
-#include <string_view>
 #include <type_traits>
 
 #include "foundation/helpers.h"
@@ -219,21 +218,11 @@ template <size_t Width>
 void PutDigits(char* Into, uint32_t Value) {
   for (size_t i = Width; i-- > 0; Value /= 10) Into[i] = static_cast<char>('0' + Value % 10);
 }
-// Value as Width digits (PutDigits).
 template <size_t Width>
-struct TDigits {
-  explicit TDigits(uint32_t Value) { PutDigits<Width>(Text, Value); }
-  std::string_view View() const { return {Text, Width}; }
-  char Text[Width];
-};
-
-// A slot takes a text unless it holds it already (its setter would change nothing): a fill
-// of an unchanged record makes no text.
-[[gnu::hot]] void TakeSiteCode(TSolvanta_CardRemote& Slot, std::string_view Text) {
-  if (Slot.CardSiteCode() != Text) Slot.SetCardSiteCode(std::string(Text));
-}
-[[gnu::hot]] void TakeSerial(TSolvanta_CardRemote& Slot, std::string_view Text) {
-  if (Slot.CardRemoteSerial() != Text) Slot.SetCardRemoteSerial(std::string(Text));
+std::string Digits(uint32_t Value) {
+  char text[Width];
+  PutDigits<Width>(text, Value);
+  return std::string(text, Width);
 }
 
 uint32_t WordAt(std::span<const uint8_t> DA, size_t Offset) {
@@ -594,10 +583,10 @@ struct TSlotView {
       !RecordAccess().Read(kUsersRecordType, item->UserNo(), kUCardAGroup, kUCardLength, fromDefaults, da))
     return;
   if (!view.Remote) {
-    TakeSiteCode(*view.Slot, TDigits<3>(da[1]).View());
-    TakeSerial(*view.Slot, TDigits<5>(WordAt(da.Bytes, 2)).View());
+    view.Slot->SetCardSiteCode(Digits<3>(da[1]));
+    view.Slot->SetCardRemoteSerial(Digits<5>(WordAt(da.Bytes, 2)));
   } else {
-    TakeSerial(*view.Slot, TDigits<6>(WordAt(da.Bytes, 2)).View());
+    view.Slot->SetCardRemoteSerial(Digits<6>(WordAt(da.Bytes, 2)));
   }
 }
 
@@ -611,14 +600,14 @@ struct TSlotView {
       !RecordAccess().Read(kUsersRecordType, item->UserNo(), kUCardBGroup, kUCardLength, IsDefault, da))
     return;
   if (!view.Remote) {
-    TakeSiteCode(*view.Slot, TDigits<3>(da[1]).View());
-    TakeSerial(*view.Slot, TDigits<5>(WordAt(da.Bytes, 2)).View());
+    view.Slot->SetCardSiteCode(Digits<3>(da[1]));
+    view.Slot->SetCardRemoteSerial(Digits<5>(WordAt(da.Bytes, 2)));
   } else {
     // Bytes 2 and 3, three digits each.
     char serial[6];
     PutDigits<3>(serial, da[2]);
     PutDigits<3>(serial + 3, da[3]);
-    TakeSerial(*view.Slot, std::string_view(serial, 6));
+    view.Slot->SetCardRemoteSerial(std::string(serial, 6));
   }
 }
 
