@@ -686,12 +686,6 @@ void TDataStreamManager::PadLabelWithBlancs(TDataStream& Group, uint32_t RecordT
     SetRecord(RecordType, RecordNo, GroupID, out, TDataType::dtFileAndDevice);
 }
 
-void TDataStreamManager::PadLabelWithBlancs(TDataStream& Group, uint32_t RecordType, uint32_t RecordNo,
-                                            uint32_t GroupID, int32_t DALength, const TLabelExtent& Known) {
-  if (DALength <= 0) return;
-  PadLabelImages(Group, RecordType, RecordNo, GroupID, DALength, &Known);
-}
-
 void TDataStreamManager::PadLabelImages(TDataStream& Group, uint32_t RecordType, uint32_t RecordNo,
                                         uint32_t GroupID, int32_t DALength, const TLabelExtent* Known) {
   const auto length = static_cast<size_t>(DALength);

@@ -266,9 +266,20 @@ class TDataStreamManager {
     return x;
   }
   // The same padding with Known, the extent of the first DALength bytes of one of the group's
-  // images as a reader of it has just judged it (that image is not judged again).
+  // images as a reader of it has just judged it (that image is not judged again). Inline for
+  // the common case of a fill, which writes nothing: images alike and Known padded already.
   void PadLabelWithBlancs(TDataStream& Group, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
-                          int32_t DALength, const TLabelExtent& Known);
+                          int32_t DALength, const TLabelExtent& Known) {
+    if (DALength <= 0) return;
+    if (Known.Padded && UseFileEeprom && static_cast<size_t>(DALength) == Known.Count) {
+      const TEepromData& e = *Group.EepromData();
+      // PadLabelImages judges alike images by the one Known judged, which then stays as it is.
+      const TDSMemoryStream& image = Known.Bytes == e.DeviceData().Memory() ? e.DeviceData() : e.FileData();
+      if (e.ImagesAlike() && Known.Bytes == image.Memory() && static_cast<size_t>(image.Size()) >= Known.Count)
+        return;
+    }
+    PadLabelImages(Group, RecordType, RecordNo, GroupID, DALength, &Known);
+  }
 
   // ---- Byte-array conversions.
   static void GuidToDynArray(const platform::Guid& Guid, TDynArray& A);

@@ -428,6 +428,10 @@ TEST_F(DataStreamManagerTest, LabelReadPadsTheGroupItRead) {
       {"taken from the defaults", 3, false, false, {}, {}, bytes("Lobby"), blanks("Lobby"), blanks("Lobby"), true},
       {"the default image read", 4, true, true, bytes("Edited"), bytes("Panel"), TDynArray(32, 0), bytes("Edited"),
        bytes("Panel"), false},
+      {"padded, the device image not", 5, true, false, blanks("Edited"), bytes("Panel"), blanks("Edited"),
+       blanks("Edited"), blanks("Panel"), false},
+      {"alike and padded", 6, true, false, blanks("Hall"), blanks("Hall"), blanks("Hall"), blanks("Hall"),
+       blanks("Hall"), false},
   };
   for (const bool decoded : {false, true}) {
     for (const Case& c : cases) {
