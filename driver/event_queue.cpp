@@ -421,17 +421,15 @@ int32_t TNRX840::SendEventToOutput(const TReportingEvent& record) {
 int32_t TNRX840::SendEventToOutputHeld(const TReportingEvent& record) {
   if (!IsOutputDeviceReadyHeld()) return HVNET_E_FAIL;
   // New bytes for the automation software (TNXPID0011_RawMessage) as their fields, without
-  // the message; the event's text is written into this thread's room, emptied first (a
-  // format that writes nothing leaves it so, as it left a new message's), with the output
-  // device's format options written over the room's own (their blocks kept).
+  // the message; the event's text is written into this thread's room (a format that writes
+  // nothing leaves it empty, as it left a new message's), with the output device's format
+  // options written over the room's own (their blocks kept).
   struct Room {
-    netmsg::TNXMemoryStream text;
+    OutputMessage text;
     OutputFormatOptions options;
   };
   thread_local Room room;
-  netmsg::TNXMemoryStream& text = room.text;
-  text.SetSize(0);
-  text.SetPosition(0);
+  OutputMessage& text = room.text;
   // With ACKs the answer (or its wait ending) moves the queue on and one message is on its
   // way at most: its completion, which would only be counted back, is not asked for, and
   // nobody reads its GUID, so none is drawn.
@@ -441,10 +439,10 @@ int32_t TNRX840::SendEventToOutputHeld(const TReportingEvent& record) {
   msg.flow_options = 0;
   msg.tag = kTagOutputEvent;
   fOutputDevice->FillFormatOptions(room.options);
-  int32_t result = ConvertEvent(room.options, record, &text);
+  int32_t result = ConvertEvent(room.options, record, text);
   if (result < 0) return result;
-  msg.data = text.Memory();
-  msg.data_size = static_cast<uint32_t>(text.Size());
+  msg.data = text.data();
+  msg.data_size = static_cast<uint32_t>(text.size());
   if (ackNack) msg.options = HN_PUSH_UNANSWERED;
   fWaitingForACK = false;
   // The write posts its transmit notice to the host: what the host was told before it goes
