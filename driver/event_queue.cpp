@@ -16,7 +16,6 @@
 #include "netmsg/memory_stream.h"
 #include "netmsg/reporting_messages.h"
 #include "platform/guid.h"
-#include "platform/thread_messages.h"
 
 // ---------------------------------------------------------------------------------------
 // Events and their lists
@@ -505,11 +504,6 @@ int32_t TNRX840::TakeOutputAnswerByte(void* driver, uint32_t managerID, uint8_t 
       static_cast<uint32_t>(self.fOutputDevice->ManagerID) != managerID)
     return leave();
   LogOutputAnswer(1, answer);
-  // The host's notices go ahead of the next message's write and the rest after it: while
-  // this thread's posts are held, they reach the host in one post, and the write's own
-  // notice, which the state-machine thread passes on to the host, follows them. The posts
-  // leave before the lock is released, so that no notice of another thread overtakes them.
-  const platform::HeldPosts onePost;
   self.TakeOutputAnswerHeld(answer, true);
   return 1;
 }

@@ -54,8 +54,6 @@ struct PosterState {
   bool recentGone = false;
   // How many HeldWakes live on the thread.
   int heldWakes = 0;
-  // How many HeldPosts live on the thread.
-  int heldPosts = 0;
 };
 thread_local PosterState tPoster;
 
@@ -155,39 +153,6 @@ RecentQueues* CallersRecentQueues(PosterState& poster) {
 thread_local std::vector<std::shared_ptr<ThreadContext>> tHeldReceivers;
 thread_local std::vector<std::function<void()>> tHeldCalls;
 
-// The messages the calling thread keeps while it holds posts (HeldPosts), with their
-// receivers; a receiver of 0 (no thread has it) marks a message posted already.
-struct KeptPost {
-  ThreadId receiver = 0;
-  ThreadMessage message;
-};
-thread_local std::vector<KeptPost> tKeptPosts;
-
-// Posts what the calling thread keeps: to each receiver, in the order of its first message,
-// its messages in one post.
-void PostKept(PosterState& poster) {
-  if (tKeptPosts.empty()) return;
-  thread_local std::vector<KeptPost> kept;
-  thread_local std::vector<ThreadMessage> run;
-  kept.swap(tKeptPosts);  // what the posts below might keep goes into the emptied list
-  const int held = poster.heldPosts;
-  poster.heldPosts = 0;
-  for (size_t i = 0; i < kept.size(); ++i) {
-    const ThreadId receiver = kept[i].receiver;
-    if (receiver == 0) continue;
-    run.clear();
-    for (size_t j = i; j < kept.size(); ++j) {
-      if (kept[j].receiver != receiver) continue;
-      run.push_back(kept[j].message);
-      kept[j].receiver = 0;
-    }
-    // A queue closed meanwhile drops them, as a post that meets its close.
-    (void)PostThreadMessages(receiver, run.data(), run.size());
-  }
-  poster.heldPosts = held;
-  kept.clear();
-}
-
 void WakeHeldReceivers() {
   for (const std::shared_ptr<ThreadContext>& receiver : tHeldReceivers) receiver->wake.notify_one();
   tHeldReceivers.clear();
@@ -216,19 +181,10 @@ HeldWakes::~HeldWakes() {
 
 void HeldWakes::Release() { WakeHeldReceivers(); }
 
-HeldPosts::HeldPosts() { ++Poster().heldPosts; }
-
-HeldPosts::~HeldPosts() {
-  PosterState& poster = Poster();
-  if (--poster.heldPosts == 0) PostKept(poster);
-}
-
 // Only while a holder lives: then the thread's own objects are still there (a wait during
 // the thread's end finds nothing held).
 void ReleaseHeldWakes() {
-  PosterState& poster = Poster();
-  if (poster.heldPosts > 0) PostKept(poster);
-  if (poster.heldWakes > 0) WakeHeldReceivers();
+  if (tPoster.heldWakes > 0) WakeHeldReceivers();
 }
 
 bool PostThreadMessage(ThreadId thread, uint32_t message, uintptr_t wParam, intptr_t lParam) {
@@ -249,12 +205,6 @@ bool PostThreadMessages(ThreadId thread, const ThreadMessage* messages, size_t c
   }
   if (found == nullptr) return false;
   ThreadContext& context = **found;
-  if (poster.heldPosts > 0 && &context != poster.own) {
-    // Kept for the hold's end; a queue closed already refuses them now.
-    if (!context.queueOpen.load(std::memory_order_relaxed)) return false;
-    for (size_t i = 0; i < count; ++i) tKeptPosts.push_back({thread, messages[i]});
-    return true;
-  }
   {
     std::lock_guard lock(context.mutex);
     // The queue may have closed since it was looked up.
@@ -276,7 +226,7 @@ bool GetMessage(ThreadMessage& out) {
   EnsureMessageQueue();
   ThreadContext& context = CurrentThreadContext();
   std::unique_lock lock(context.mutex);
-  if (context.queue.empty() && (tPoster.heldWakes > 0 || tPoster.heldPosts > 0)) {
+  if (context.queue.empty() && tPoster.heldWakes > 0) {
     // The thread may sleep: whoever it holds back is woken first, or it might wait for an
     // answer from a thread that never learns of its request.
     lock.unlock();

@@ -60,28 +60,8 @@ class HeldWakes {
 // WakeWhenReleased wake-ups (as HeldWakes::Release); nothing when it holds none. Every wait
 // of this layer that can block (GetMessage, the waits of waitable.h, MainLoop's sleep and
 // Invoke) calls it before the thread sleeps; a thread that holds wake-ups and blocks in a
-// wait of another kind (a condition variable of its own, a join) calls it first. Posts kept
-// by a HeldPosts go out first.
+// wait of another kind (a condition variable of its own, a join) calls it first.
 void ReleaseHeldWakes();
-
-// While the calling thread holds posts, the messages it posts to other threads are kept, in
-// their order, and go out when the outermost hold ends: to each receiver, in the order of
-// the first message kept for it, all of its messages in their order in one post (one hold of
-// its queue's lock, one wake-up, itself held while wake-ups are). A thread that posts
-// several runs to one receiver while it does one thing so pays one post for them. Messages
-// to two receivers may change their order between them, never for one receiver: a holder
-// whose messages to one thread must not be overtaken by those to another posts to the first
-// one first. A post to a thread with no open queue still fails at once; a queue closed
-// before the kept messages go out drops them, as a post that meets its close. Messages to
-// the holder's own queue are not kept, and every wait of this layer that can block posts
-// what is kept before it sleeps (ReleaseHeldWakes).
-class HeldPosts {
- public:
-  HeldPosts();
-  ~HeldPosts();
-  HeldPosts(const HeldPosts&) = delete;
-  HeldPosts& operator=(const HeldPosts&) = delete;
-};
 
 // A wake-up of a thread that is not woken through its message queue (an I/O loop that is
 // handed work): run now, or, while the calling thread holds wake-ups, when they are

@@ -6,10 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
-#include <mutex>
-#include <optional>
 #include <set>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -277,113 +274,25 @@ TEST(HeldWakesTest, AHolderThatWaitsForAnAnswerWakesItsReceiverFirst) {
          return GetMessage(answer) && answer.message == Answerer::kAnswer;
        }},
   };
-  // The same for a holder of posts: the wait posts the request first.
-  for (const bool holdPosts : {false, true}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.wait) + (holdPosts ? ", posts held" : ", wake-ups held"));
-      std::thread([&] {
-        EnsureMessageQueue();
-        const ThreadId self = CurrentThreadId();
-        Event done(true, false);
-        std::thread watchdog([&] {
-          if (!done.Wait(5000)) PostThreadMessage(self, kTimedOut, 0, 0);
-        });
-        {
-          Answerer answerer;
-          std::optional<HeldWakes> heldWakes;
-          std::optional<HeldPosts> heldPosts;
-          if (holdPosts)
-            heldPosts.emplace();
-          else
-            heldWakes.emplace();
-          ASSERT_TRUE(PostThreadMessage(answerer.Id(), kTestMessage, self, 1));
-          EXPECT_TRUE(c.waitForAnswer(answerer.answered));
-          done.Set();
-        }
-        watchdog.join();
-      }).join();
-    }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wait);
+    std::thread([&] {
+      EnsureMessageQueue();
+      const ThreadId self = CurrentThreadId();
+      Event done(true, false);
+      std::thread watchdog([&] {
+        if (!done.Wait(5000)) PostThreadMessage(self, kTimedOut, 0, 0);
+      });
+      {
+        Answerer answerer;
+        HeldWakes held;
+        ASSERT_TRUE(PostThreadMessage(answerer.Id(), kTestMessage, self, 1));
+        EXPECT_TRUE(c.waitForAnswer(answerer.answered));
+        done.Set();
+      }
+      watchdog.join();
+    }).join();
   }
-}
-
-// A thread that takes its messages until WM_QUIT, noting each one's lParam, and posts each on
-// to `forwardTo` when that is set.
-class Recorder {
- public:
-  explicit Recorder(ThreadId forwardTo = 0)
-      : thread_([this, forwardTo] {
-          EnsureMessageQueue();
-          id_ = CurrentThreadId();
-          ready_.Set();
-          ThreadMessage message;
-          while (GetMessage(message)) {
-            {
-              std::lock_guard lock(mutex_);
-              got_.push_back(message.lParam);
-            }
-            if (forwardTo != 0) PostThreadMessage(forwardTo, message.message, message.wParam, message.lParam);
-          }
-        }) {
-    EXPECT_TRUE(ready_.Wait(10000));
-  }
-  ~Recorder() {
-    PostThreadMessage(id_, WM_QUIT, 0, 0);
-    thread_.join();
-  }
-  ThreadId Id() const { return id_; }
-  std::vector<intptr_t> Got() {
-    std::lock_guard lock(mutex_);
-    return got_;
-  }
-  // What it got once it has `count` messages (or after 5 s).
-  std::vector<intptr_t> GotWhenThere(size_t count) {
-    for (int i = 0; i < 5000 && Got().size() < count; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return Got();
-  }
-
- private:
-  Event ready_{true, false};
-  std::atomic<ThreadId> id_{0};
-  std::mutex mutex_;
-  std::vector<intptr_t> got_;
-  std::thread thread_;
-};
-
-// The posts of a holder stay with it until the last hold ends, then each receiver gets its
-// messages in their order, the receiver posted to first before the others: a receiver that
-// passes a message on to the first cannot put it ahead of what the holder posted the first.
-TEST(HeldPostsTest, KeptUntilTheHoldEndsThenEachReceiversInOrderTheFirstReceiverFirst) {
-  Recorder host;
-  Recorder relay(host.Id());
-  ThreadId ended = 0;
-  std::thread([&] {
-    EnsureMessageQueue();
-    ended = CurrentThreadId();
-  }).join();
-  EnsureMessageQueue();
-  {
-    HeldPosts outer;
-    {
-      HeldPosts inner;
-      EXPECT_TRUE(PostThreadMessage(host.Id(), kTestMessage, 0, 1));
-      EXPECT_TRUE(PostThreadMessage(relay.Id(), kTestMessage, 0, 100));
-    }
-    const ThreadMessage burst[] = {{kTestMessage, 0, 2}, {kTestMessage, 0, 3}};
-    EXPECT_TRUE(PostThreadMessages(host.Id(), burst, 2));
-    // The holder's own queue is not kept.
-    EXPECT_TRUE(PostThreadMessage(CurrentThreadId(), kTestMessage, 0, 9));
-    ThreadMessage own;
-    ASSERT_TRUE(PeekMessage(own, true));
-    EXPECT_EQ(own.lParam, 9);
-    // A thread without a queue refuses at once.
-    EXPECT_FALSE(PostThreadMessage(ended, kTestMessage, 0, 5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(host.Got().empty());
-    EXPECT_TRUE(relay.Got().empty());
-  }
-  EXPECT_EQ(host.GotWhenThere(4), (std::vector<intptr_t>{1, 2, 3, 100}));
-  EXPECT_EQ(relay.Got(), (std::vector<intptr_t>{100}));
 }
 
 // Two threads hand a turn back and forth, each going to sleep right after it hands the turn
