@@ -109,7 +109,7 @@ void TAccountEventList::RemoveIfListed(TNXIPREvent* event) {
   {
     std::lock_guard guard(Lock());
     // Extract finds the event itself and gives null when it is not listed.
-    TNXIPREvent* taken = Extract(event);
+    TNXIPREvent* taken = ExtractHeld(event);
     if (taken == nullptr) return;
     extra = KeepAsSpare(std::unique_ptr<TNXIPREvent>(taken));
   }  // `extra` is freed outside the lock
@@ -139,13 +139,13 @@ void TAccountEventList::AddCopy(const TNXIPREvent& event) {
     fSpares.pop_back();
   }
   copy->Assign(event);
-  Add(copy.release());
+  AddHeld(copy.release());
 }
 
 void TAccountEventList::AddFilled(std::vector<std::unique_ptr<TNXIPREvent>>& copies, size_t count) {
   std::lock_guard guard(Lock());
   for (size_t i = 0; i < count; ++i) {
-    Add(copies[i].release());
+    AddHeld(copies[i].release());
     if (!fSpares.empty()) {
       copies[i] = std::move(fSpares.back());
       fSpares.pop_back();

@@ -117,7 +117,7 @@ class TAccountEventList : public foundation::TThreadObjectList<TNXIPREvent> {
       TNXIPREvent* event = FindEvent(EventID);
       if (event == nullptr) return false;
       read(static_cast<const TNXIPREvent&>(*event));
-      extra = KeepAsSpare(std::unique_ptr<TNXIPREvent>(Extract(event)));
+      extra = KeepAsSpare(std::unique_ptr<TNXIPREvent>(ExtractHeld(event)));
     }
     return true;  // `extra` is freed outside the lock
   }
