@@ -20,6 +20,19 @@
 // ---------------------------------------------------------------------------------------
 // Events and their lists
 
+namespace {
+
+// Copies the bytes into `to`, its block kept when it is large enough: the host's copies
+// are made of spares whose fields have the sizes of the last event's, and the vector's own
+// assignment is a call that weighs more than a copy of a few bytes.
+void CopyBytes(std::vector<uint8_t>& to, const std::vector<uint8_t>& from) {
+  const size_t size = from.size();
+  if (to.size() != size) to.resize(size);
+  if (size != 0) std::memcpy(to.data(), from.data(), size);
+}
+
+}  // namespace
+
 TNXIPREvent::TNXIPREvent() : fEventReportTime(platform::Now()) {
   const platform::Guid guid = platform::CreateGuid();
   static_assert(sizeof guid == sizeof fEventGUID);
@@ -29,10 +42,10 @@ TNXIPREvent::TNXIPREvent() : fEventReportTime(platform::Now()) {
 void TNXIPREvent::Assign(const TNXIPREvent& source) {
   if (&source == this) return;
   fEventID = source.fEventID;
-  fMacAddress = source.fMacAddress;
+  CopyBytes(fMacAddress, source.fMacAddress);
   fFormatID = source.fFormatID;
   fEventSequence = source.fEventSequence;
-  fRawData = source.fRawData;
+  CopyBytes(fRawData, source.fRawData);
   fEventReportStatus = source.fEventReportStatus;
   fEventReportTime = source.fEventReportTime;
   fEventReportRetryCounter = source.fEventReportRetryCounter;
@@ -44,7 +57,7 @@ void TNXIPREvent::Assign(const TNXIPREvent& source) {
   fReinserted = source.fReinserted;
   fEventGUID = source.fEventGUID;
   fIsOQ50PMessage = source.fIsOQ50PMessage;
-  fOQ50PURLList = source.fOQ50PURLList;
+  CopyBytes(fOQ50PURLList, source.fOQ50PURLList);
 }
 
 void TNXIPREvent::Renew() {
@@ -246,7 +259,9 @@ void TNRX840::AddHostCopyHeld(const TNXIPREvent& event, uint32_t message, intptr
   if (!copy) copy = TNXIPREvent::MakeToBeAssigned();
   copy->Assign(event);
   ++batch.filled;
-  PostHostMessage(message, static_cast<uintptr_t>(event.fEventID), lParam);
+  // The batch is this thread's (it holds CS, under which the batch was opened): the notice
+  // waits in it, as PostHostMessage would put it there.
+  batch.notices.push_back({message, static_cast<uintptr_t>(event.fEventID), lParam});
 }
 
 void TNRX840::FlushHostBatchHeld() {
