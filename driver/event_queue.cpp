@@ -110,8 +110,15 @@ int32_t TNXIPREvent::EventToStruct(TReportingEvent& record) const {
 
 TNXIPREvent* TAccountEventList::FindEvent(int32_t EventID) {
   std::lock_guard guard(Lock());
-  for (int32_t i = 0; i < GetCount(); ++i)
-    if (TNXIPREvent* event = GetItem(i); event != nullptr && event->fEventID == EventID)
+  return FindEventHeld(EventID);
+}
+
+TNXIPREvent* TAccountEventList::FindEventHeld(int32_t EventID) {
+  // The list's own slots: GetCount and GetItem would take the lock again for each.
+  const int32_t count = TTList::GetCount();
+  void* const* items = TTList::List();
+  for (int32_t i = 0; i < count; ++i)
+    if (auto* event = static_cast<TNXIPREvent*>(items[i]); event != nullptr && event->fEventID == EventID)
       return event;
   return nullptr;
 }

@@ -114,7 +114,7 @@ class TAccountEventList : public foundation::TThreadObjectList<TNXIPREvent> {
     std::unique_ptr<TNXIPREvent> extra;
     {
       std::lock_guard guard(Lock());
-      TNXIPREvent* event = FindEvent(EventID);
+      TNXIPREvent* event = FindEventHeld(EventID);
       if (event == nullptr) return false;
       read(static_cast<const TNXIPREvent&>(*event));
       extra = KeepAsSpare(std::unique_ptr<TNXIPREvent>(ExtractHeld(event)));
@@ -124,6 +124,8 @@ class TAccountEventList : public foundation::TThreadObjectList<TNXIPREvent> {
   static constexpr size_t kSpareCopies = 256;
 
  private:
+  // FindEvent for a caller that holds the list's lock.
+  TNXIPREvent* FindEventHeld(int32_t EventID);
   // Keeps the event as a spare, under the list's lock; the event back when there are
   // enough (to be freed outside the lock), else null.
   std::unique_ptr<TNXIPREvent> KeepAsSpare(std::unique_ptr<TNXIPREvent> event) {
