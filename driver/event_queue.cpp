@@ -20,6 +20,19 @@
 // ---------------------------------------------------------------------------------------
 // Events and their lists
 
+namespace {
+
+// Copies the bytes into `to`, its block kept when it is large enough: the host's copies
+// are made of spares whose fields have the sizes of the last event's, and the vector's own
+// assignment is a call that weighs more than a copy of a few bytes.
+void CopyBytes(std::vector<uint8_t>& to, const std::vector<uint8_t>& from) {
+  const size_t size = from.size();
+  if (to.size() != size) to.resize(size);
+  if (size != 0) std::memcpy(to.data(), from.data(), size);
+}
+
+}  // namespace
+
 TNXIPREvent::TNXIPREvent() : fEventReportTime(platform::Now()) {
   const platform::Guid guid = platform::CreateGuid();
   static_assert(sizeof guid == sizeof fEventGUID);
@@ -29,10 +42,10 @@ TNXIPREvent::TNXIPREvent() : fEventReportTime(platform::Now()) {
 void TNXIPREvent::Assign(const TNXIPREvent& source) {
   if (&source == this) return;
   fEventID = source.fEventID;
-  fMacAddress = source.fMacAddress;
+  CopyBytes(fMacAddress, source.fMacAddress);
   fFormatID = source.fFormatID;
   fEventSequence = source.fEventSequence;
-  fRawData = source.fRawData;
+  CopyBytes(fRawData, source.fRawData);
   fEventReportStatus = source.fEventReportStatus;
   fEventReportTime = source.fEventReportTime;
   fEventReportRetryCounter = source.fEventReportRetryCounter;
@@ -44,7 +57,7 @@ void TNXIPREvent::Assign(const TNXIPREvent& source) {
   fReinserted = source.fReinserted;
   fEventGUID = source.fEventGUID;
   fIsOQ50PMessage = source.fIsOQ50PMessage;
-  fOQ50PURLList = source.fOQ50PURLList;
+  CopyBytes(fOQ50PURLList, source.fOQ50PURLList);
 }
 
 void TNXIPREvent::Renew() {
@@ -97,8 +110,15 @@ int32_t TNXIPREvent::EventToStruct(TReportingEvent& record) const {
 
 TNXIPREvent* TAccountEventList::FindEvent(int32_t EventID) {
   std::lock_guard guard(Lock());
-  for (int32_t i = 0; i < GetCount(); ++i)
-    if (TNXIPREvent* event = GetItem(i); event != nullptr && event->fEventID == EventID)
+  return FindEventHeld(EventID);
+}
+
+TNXIPREvent* TAccountEventList::FindEventHeld(int32_t EventID) {
+  // The list's own slots: GetCount and GetItem would take the lock again for each.
+  const int32_t count = TTList::GetCount();
+  void* const* items = TTList::List();
+  for (int32_t i = 0; i < count; ++i)
+    if (auto* event = static_cast<TNXIPREvent*>(items[i]); event != nullptr && event->fEventID == EventID)
       return event;
   return nullptr;
 }
@@ -109,7 +129,7 @@ void TAccountEventList::RemoveIfListed(TNXIPREvent* event) {
   {
     std::lock_guard guard(Lock());
     // Extract finds the event itself and gives null when it is not listed.
-    TNXIPREvent* taken = Extract(event);
+    TNXIPREvent* taken = ExtractHeld(event);
     if (taken == nullptr) return;
     extra = KeepAsSpare(std::unique_ptr<TNXIPREvent>(taken));
   }  // `extra` is freed outside the lock
@@ -139,13 +159,13 @@ void TAccountEventList::AddCopy(const TNXIPREvent& event) {
     fSpares.pop_back();
   }
   copy->Assign(event);
-  Add(copy.release());
+  AddHeld(copy.release());
 }
 
 void TAccountEventList::AddFilled(std::vector<std::unique_ptr<TNXIPREvent>>& copies, size_t count) {
   std::lock_guard guard(Lock());
   for (size_t i = 0; i < count; ++i) {
-    Add(copies[i].release());
+    AddHeld(copies[i].release());
     if (!fSpares.empty()) {
       copies[i] = std::move(fSpares.back());
       fSpares.pop_back();
@@ -246,7 +266,9 @@ void TNRX840::AddHostCopyHeld(const TNXIPREvent& event, uint32_t message, intptr
   if (!copy) copy = TNXIPREvent::MakeToBeAssigned();
   copy->Assign(event);
   ++batch.filled;
-  PostHostMessage(message, static_cast<uintptr_t>(event.fEventID), lParam);
+  // The batch is this thread's (it holds CS, under which the batch was opened): the notice
+  // waits in it, as PostHostMessage would put it there.
+  batch.notices.push_back({message, static_cast<uintptr_t>(event.fEventID), lParam});
 }
 
 void TNRX840::FlushHostBatchHeld() {
@@ -421,17 +443,15 @@ int32_t TNRX840::SendEventToOutput(const TReportingEvent& record) {
 int32_t TNRX840::SendEventToOutputHeld(const TReportingEvent& record) {
   if (!IsOutputDeviceReadyHeld()) return HVNET_E_FAIL;
   // New bytes for the automation software (TNXPID0011_RawMessage) as their fields, without
-  // the message; the event's text is written into this thread's room, emptied first (a
-  // format that writes nothing leaves it so, as it left a new message's), with the output
-  // device's format options written over the room's own (their blocks kept).
+  // the message; the event's text is written into this thread's room (a format that writes
+  // nothing leaves it empty, as it left a new message's), with the output device's format
+  // options written over the room's own (their blocks kept).
   struct Room {
-    netmsg::TNXMemoryStream text;
+    OutputMessage text;
     OutputFormatOptions options;
   };
   thread_local Room room;
-  netmsg::TNXMemoryStream& text = room.text;
-  text.SetSize(0);
-  text.SetPosition(0);
+  OutputMessage& text = room.text;
   // With ACKs the answer (or its wait ending) moves the queue on and one message is on its
   // way at most: its completion, which would only be counted back, is not asked for, and
   // nobody reads its GUID, so none is drawn.
@@ -441,10 +461,10 @@ int32_t TNRX840::SendEventToOutputHeld(const TReportingEvent& record) {
   msg.flow_options = 0;
   msg.tag = kTagOutputEvent;
   fOutputDevice->FillFormatOptions(room.options);
-  int32_t result = ConvertEvent(room.options, record, &text);
+  int32_t result = ConvertEvent(room.options, record, text);
   if (result < 0) return result;
-  msg.data = text.Memory();
-  msg.data_size = static_cast<uint32_t>(text.Size());
+  msg.data = text.data();
+  msg.data_size = static_cast<uint32_t>(text.size());
   if (ackNack) msg.options = HN_PUSH_UNANSWERED;
   fWaitingForACK = false;
   // The write posts its transmit notice to the host: what the host was told before it goes

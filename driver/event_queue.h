@@ -114,16 +114,18 @@ class TAccountEventList : public foundation::TThreadObjectList<TNXIPREvent> {
     std::unique_ptr<TNXIPREvent> extra;
     {
       std::lock_guard guard(Lock());
-      TNXIPREvent* event = FindEvent(EventID);
+      TNXIPREvent* event = FindEventHeld(EventID);
       if (event == nullptr) return false;
       read(static_cast<const TNXIPREvent&>(*event));
-      extra = KeepAsSpare(std::unique_ptr<TNXIPREvent>(Extract(event)));
+      extra = KeepAsSpare(std::unique_ptr<TNXIPREvent>(ExtractHeld(event)));
     }
     return true;  // `extra` is freed outside the lock
   }
   static constexpr size_t kSpareCopies = 256;
 
  private:
+  // FindEvent for a caller that holds the list's lock.
+  TNXIPREvent* FindEventHeld(int32_t EventID);
   // Keeps the event as a spare, under the list's lock; the event back when there are
   // enough (to be freed outside the lock), else null.
   std::unique_ptr<TNXIPREvent> KeepAsSpare(std::unique_ptr<TNXIPREvent> event) {

@@ -13,32 +13,18 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint8_t kSpace = 0x20;
 
-// A message being built, in a buffer of its own: an event goes out with each send, and a
-// message built on the heap cost an allocation and a free each time. The longest message (a
-// SIA event with the longest account) is well within the buffer.
-class Message {
- public:
-  void push_back(uint8_t byte) { data_[size_++] = byte; }
-  template <typename T>
-  void append(const T* first, const T* last) {
-    for (; first != last; ++first) data_[size_++] = static_cast<uint8_t>(*first);
-  }
-  void erase_front() {
-    std::memmove(data_, data_ + 1, size_ - 1);
-    --size_;
-  }
-  bool empty() const { return size_ == 0; }
-  const uint8_t* data() const { return data_; }
-  size_t size() const { return size_; }
-
- private:
-  static constexpr size_t kRoom = 64;
-  static_assert(kRoom >= 24 + sizeof(TIN_SIA_Format::account));
-  uint8_t data_[kRoom];
-  size_t size_ = 0;
-};
+using Message = OutputMessage;
 
 Message NewMessage() { return Message(); }
+
+}  // namespace
+
+void OutputMessage::erase_front() {
+  std::memmove(data_, data_ + 1, size_ - 1);
+  --size_;
+}
+
+namespace {
 
 // Replaces the stream's content by the message and rewinds it. A stream reused for several
 // messages must not keep the tail of a longer one behind a shorter one.
@@ -95,7 +81,37 @@ Bytes ReadHead(foundation::TStream* stream, size_t count) {
 uint8_t DigitValue(char c) { return netmsg::HexDigitsToByte(std::string(1, c)); }
 
 // Contact ID digit sum: a digit of value 0 counts as 10.
-int CheckValue(uint8_t digit) { return digit == 0 ? 10 : digit; }
+constexpr int CheckValue(uint8_t digit) { return digit == 0 ? 10 : digit; }
+
+// A raw Contact ID byte, two digits, read in one step: its two digits' share of the digit
+// sum and their two characters (digit A, the zero some panels send, reads '0').
+struct CIDBytes {
+  uint8_t sum[256];
+  char text[256][2];
+};
+constexpr CIDBytes MakeCIDBytes() {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  CIDBytes table{};
+  for (int b = 0; b < 256; ++b) {
+    const auto high = static_cast<uint8_t>(b >> 4);
+    const auto low = static_cast<uint8_t>(b & 0x0F);
+    table.sum[b] = static_cast<uint8_t>(CheckValue(high) + CheckValue(low));
+    table.text[b][0] = high == 0x0A ? '0' : kHex[high];
+    table.text[b][1] = low == 0x0A ? '0' : kHex[low];
+  }
+  return table;
+}
+constexpr CIDBytes kCIDBytes = MakeCIDBytes();
+
+// " XX:XX:XX:XX:XX:XX", upper-case hex: the MAC suffix of an event message.
+void SpellMACSuffix(const uint8_t* mac, char (&suffix)[18]) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (int i = 0; i < 6; ++i) {
+    suffix[3 * i] = i == 0 ? ' ' : ':';
+    suffix[3 * i + 1] = kHex[mac[i] >> 4];
+    suffix[3 * i + 2] = kHex[mac[i] & 0x0F];
+  }
+}
 
 }  // namespace
 
@@ -106,18 +122,18 @@ uint8_t ProtocolDigitChar(TReportingProtocol Protocol, int N, int Maximum) {
 }
 
 int32_t ParseCIDEvent(const TReportingEvent& Event, TIN_AdemcoCID_Format& Record) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  uint8_t digits[16];
-  for (int i = 0; i < 8; ++i) {
-    digits[2 * i] = Event.RawEvent[i] >> 4;
-    digits[2 * i + 1] = Event.RawEvent[i] & 0x0F;
-  }
-  int sum = digits[15];  // the check digit counts with its plain value
-  for (int i = 0; i < 15; ++i) sum += CheckValue(digits[i]);
-  if (sum % 15 != 0) return E_HVNET_INVALID_EVENT_CRC;
-
+  const uint8_t* raw = Event.RawEvent;
   char text[16];
-  for (int i = 0; i < 16; ++i) text[i] = digits[i] == 0x0A ? '0' : kHex[digits[i]];
+  int sum = 0;
+  for (int i = 0; i < 8; ++i) {
+    sum += kCIDBytes.sum[raw[i]];
+    text[2 * i] = kCIDBytes.text[raw[i]][0];
+    text[2 * i + 1] = kCIDBytes.text[raw[i]][1];
+  }
+  // The check digit counts with its plain value: its share as a digit taken back.
+  const auto check = static_cast<uint8_t>(raw[7] & 0x0F);
+  sum += check - CheckValue(check);
+  if (sum % 15 != 0) return E_HVNET_INVALID_EVENT_CRC;
   std::memcpy(&Record, text, sizeof text);
   return HVNET_S_OK;
 }
@@ -149,10 +165,10 @@ int32_t ParseSIAEvent(const TReportingEvent& Event, TIN_SIA_Format& Record) {
   return HVNET_S_OK;
 }
 
-int32_t ConvertEventToAdemco685(const OutputFormatOptions& Options,
-                                const TIN_AdemcoCID_Format& Record, foundation::TStream* Stream) {
-  if (Stream == nullptr) return HVNET_E_FAIL;
-  Message m = NewMessage();
+// The event messages, each written into a message that is empty; the SIA forms leave it so
+// when the account does not fit its field.
+static void BuildAdemco685(const OutputFormatOptions& Options, const TIN_AdemcoCID_Format& Record,
+                           Message& m) {
   m.push_back(Options.OutputHeaderID);
   m.push_back(ProtocolDigitChar(tdpADEMCO685, Options.ReceiverNo, 35));
   m.push_back(ProtocolDigitChar(tdpADEMCO685, Options.LineNo, 35));
@@ -170,6 +186,88 @@ int32_t ConvertEventToAdemco685(const OutputFormatOptions& Options,
   AppendField(m, Record.zone_nbr);
   m.push_back(kSpace);
   m.push_back(Options.OutputTrailerID);
+}
+
+// Header, format letter, receiver digits, line digit and a space: how every Radionics and
+// Sur-Gard event message begins.
+static void BeginEventMessage(const OutputFormatOptions& options, char kind,
+                              TReportingProtocol protocol, int maximum, Message& m) {
+  m.push_back(options.OutputHeaderID);
+  m.push_back(static_cast<uint8_t>(kind));
+  AppendReceiverDigits(m, options.ReceiverNo);
+  m.push_back(ProtocolDigitChar(protocol, options.LineNo, maximum));
+  m.push_back(kSpace);
+}
+
+// The trailer, and a header of 0 left out (event and test messages).
+static void FinishOutputMessage(const OutputFormatOptions& options, Message& m) {
+  m.push_back(options.OutputTrailerID);
+  DropZeroHeader(options, m);
+}
+
+static void BuildRadionix6500(const OutputFormatOptions& Options,
+                              const TIN_AdemcoCID_Format& Record, Message& m) {
+  BeginEventMessage(Options, 'a', tdpRadionix6500, 33, m);
+  AppendField(m, Record.account);
+  Append(m, "18");
+  m.push_back(static_cast<uint8_t>(Record.event_qual));
+  AppendField(m, Record.event_code);
+  AppendField(m, Record.grp_nbr);
+  AppendField(m, Record.zone_nbr);
+  FinishOutputMessage(Options, m);
+}
+
+static int32_t BuildRadionix6500(const OutputFormatOptions& Options, const TIN_SIA_Format& Record,
+                                 Message& m) {
+  if (Record.account_len > kSIAAccountMax) return E_HVNET_INVALID_EVENT_FORMAT;
+  BeginEventMessage(Options, 'S', tdpRadionix6500, 33, m);
+  m.push_back(Record.account_cmd);
+  m.append(Record.account, Record.account + Record.account_len);
+  m.push_back('|');
+  m.push_back(Record.event_cmd);
+  AppendField(m, Record.mod_code_pkts);
+  m.push_back(Record.partition);
+  AppendField(m, Record.event_code);
+  AppendField(m, Record.zone);
+  FinishOutputMessage(Options, m);
+  return HVNET_S_OK;
+}
+
+static void BuildSureGardMLR2DG(const OutputFormatOptions& Options,
+                                const TIN_AdemcoCID_Format& Record, Message& m) {
+  BeginEventMessage(Options, '5', tdpSurGardMLR2DG, 14, m);
+  Append(m, "18");
+  AppendField(m, Record.account);
+  m.push_back(QualifierLetter(Record.event_qual, 'E'));
+  AppendField(m, Record.event_code);
+  AppendField(m, Record.grp_nbr);
+  AppendField(m, Record.zone_nbr);
+  FinishOutputMessage(Options, m);
+}
+
+static int32_t BuildSureGardMLR2DG(const OutputFormatOptions& Options,
+                                   const TIN_SIA_Format& Record, Message& m) {
+  if (Record.account_len > kSIAAccountMax) return E_HVNET_INVALID_EVENT_FORMAT;
+  BeginEventMessage(Options, 'S', tdpSurGardMLR2DG, 14, m);
+  m.push_back('[');
+  m.push_back(Record.account_cmd);
+  m.append(Record.account, Record.account + Record.account_len);
+  m.push_back('|');
+  m.push_back(Record.event_cmd);
+  AppendField(m, Record.mod_code_pkts);
+  m.push_back(Record.partition);
+  AppendField(m, Record.event_code);
+  AppendField(m, Record.zone);
+  m.push_back(']');
+  FinishOutputMessage(Options, m);
+  return HVNET_S_OK;
+}
+
+int32_t ConvertEventToAdemco685(const OutputFormatOptions& Options,
+                                const TIN_AdemcoCID_Format& Record, foundation::TStream* Stream) {
+  if (Stream == nullptr) return HVNET_E_FAIL;
+  Message m;
+  BuildAdemco685(Options, Record, m);
   ReplaceContent(*Stream, m);
   return HVNET_S_OK;
 }
@@ -181,132 +279,136 @@ int32_t ConvertEventToAdemco685(const OutputFormatOptions& Options, const TIN_SI
   return E_HVNET_INVALID_EVENT_FORMAT;
 }
 
-// Header, format letter, receiver digits, line digit and a space: how every Radionics and
-// Sur-Gard event message begins.
-static Message BeginEventMessage(const OutputFormatOptions& options, char kind, TReportingProtocol protocol,
-                        int maximum) {
-  Message m = NewMessage();
-  m.push_back(options.OutputHeaderID);
-  m.push_back(static_cast<uint8_t>(kind));
-  AppendReceiverDigits(m, options.ReceiverNo);
-  m.push_back(ProtocolDigitChar(protocol, options.LineNo, maximum));
-  m.push_back(kSpace);
-  return m;
+// The stream forms: a message that was built replaces the stream's contents.
+template <class Record>
+static int32_t BuildInto(void (*build)(const OutputFormatOptions&, const Record&, Message&),
+                         const OutputFormatOptions& options, const Record& record,
+                         foundation::TStream* stream) {
+  if (stream == nullptr) return HVNET_E_FAIL;
+  Message m;
+  build(options, record, m);
+  ReplaceContent(*stream, m);
+  return HVNET_S_OK;
 }
 
-// The trailer, then the message replaces the stream's contents (event and test messages).
-static int32_t FinishOutputMessage(const OutputFormatOptions& options, Message& m, foundation::TStream& stream) {
-  m.push_back(options.OutputTrailerID);
-  DropZeroHeader(options, m);
-  ReplaceContent(stream, m);
-  return HVNET_S_OK;
+template <class Record>
+static int32_t BuildInto(int32_t (*build)(const OutputFormatOptions&, const Record&, Message&),
+                         const OutputFormatOptions& options, const Record& record,
+                         foundation::TStream* stream) {
+  if (stream == nullptr) return HVNET_E_FAIL;
+  Message m;
+  const int32_t result = build(options, record, m);
+  if (result == HVNET_S_OK) ReplaceContent(*stream, m);
+  return result;
 }
 
 int32_t ConvertEventToRadionix6500(const OutputFormatOptions& Options,
                                    const TIN_AdemcoCID_Format& Record,
                                    foundation::TStream* Stream) {
-  if (Stream == nullptr) return HVNET_E_FAIL;
-  Message m = BeginEventMessage(Options, 'a', tdpRadionix6500, 33);
-  AppendField(m, Record.account);
-  Append(m, "18");
-  m.push_back(static_cast<uint8_t>(Record.event_qual));
-  AppendField(m, Record.event_code);
-  AppendField(m, Record.grp_nbr);
-  AppendField(m, Record.zone_nbr);
-  return FinishOutputMessage(Options, m, *Stream);
+  return BuildInto<TIN_AdemcoCID_Format>(BuildRadionix6500, Options, Record, Stream);
 }
 
 int32_t ConvertEventToRadionix6500(const OutputFormatOptions& Options,
                                    const TIN_SIA_Format& Record, foundation::TStream* Stream) {
-  if (Stream == nullptr) return HVNET_E_FAIL;
-  if (Record.account_len > kSIAAccountMax) return E_HVNET_INVALID_EVENT_FORMAT;
-  Message m = BeginEventMessage(Options, 'S', tdpRadionix6500, 33);
-  m.push_back(Record.account_cmd);
-  m.append(Record.account, Record.account + Record.account_len);
-  m.push_back('|');
-  m.push_back(Record.event_cmd);
-  AppendField(m, Record.mod_code_pkts);
-  m.push_back(Record.partition);
-  AppendField(m, Record.event_code);
-  AppendField(m, Record.zone);
-  return FinishOutputMessage(Options, m, *Stream);
+  return BuildInto<TIN_SIA_Format>(BuildRadionix6500, Options, Record, Stream);
 }
 
 int32_t ConvertEventToSureGardMLR2DG(const OutputFormatOptions& Options,
                                      const TIN_AdemcoCID_Format& Record,
                                      foundation::TStream* Stream) {
-  if (Stream == nullptr) return HVNET_E_FAIL;
-  Message m = BeginEventMessage(Options, '5', tdpSurGardMLR2DG, 14);
-  Append(m, "18");
-  AppendField(m, Record.account);
-  m.push_back(QualifierLetter(Record.event_qual, 'E'));
-  AppendField(m, Record.event_code);
-  AppendField(m, Record.grp_nbr);
-  AppendField(m, Record.zone_nbr);
-  return FinishOutputMessage(Options, m, *Stream);
+  return BuildInto<TIN_AdemcoCID_Format>(BuildSureGardMLR2DG, Options, Record, Stream);
 }
 
 int32_t ConvertEventToSureGardMLR2DG(const OutputFormatOptions& Options,
                                      const TIN_SIA_Format& Record, foundation::TStream* Stream) {
-  if (Stream == nullptr) return HVNET_E_FAIL;
-  if (Record.account_len > kSIAAccountMax) return E_HVNET_INVALID_EVENT_FORMAT;
-  Message m = BeginEventMessage(Options, 'S', tdpSurGardMLR2DG, 14);
-  m.push_back('[');
-  m.push_back(Record.account_cmd);
-  m.append(Record.account, Record.account + Record.account_len);
-  m.push_back('|');
-  m.push_back(Record.event_cmd);
-  AppendField(m, Record.mod_code_pkts);
-  m.push_back(Record.partition);
-  AppendField(m, Record.event_code);
-  AppendField(m, Record.zone);
-  m.push_back(']');
-  return FinishOutputMessage(Options, m, *Stream);
+  return BuildInto<TIN_SIA_Format>(BuildSureGardMLR2DG, Options, Record, Stream);
 }
+
+namespace {
+
+// What a conversion did: the parse failed (nothing more happens), or the format wrote its
+// message (which replaces a stream's contents) or wrote nothing; the code either way.
+struct Conversion {
+  int32_t result = HVNET_S_OK;
+  bool parsed = true;
+  bool written = false;
+};
+
+// The event by its FormatID and the Protocol into `m`, which is empty, without the MAC
+// suffix.
+Conversion Convert(const OutputFormatOptions& options, const TReportingEvent& event, Message& m) {
+  Conversion c;
+  if (event.FormatID == kEventFormatContactID) {
+    TIN_AdemcoCID_Format record;
+    c.result = ParseCIDEvent(event, record);
+    if (c.result != HVNET_S_OK) {
+      c.parsed = false;
+      return c;
+    }
+    c.written = true;
+    switch (options.Protocol) {
+      case tdpADEMCO685: BuildAdemco685(options, record, m); break;
+      case tdpRadionix6500: BuildRadionix6500(options, record, m); break;
+      case tdpSurGardMLR2DG: BuildSureGardMLR2DG(options, record, m); break;
+      default: c.written = false; break;
+    }
+  } else if (event.FormatID == kEventFormatSIA) {
+    TIN_SIA_Format record;
+    c.result = ParseSIAEvent(event, record);
+    if (c.result != HVNET_S_OK) {
+      c.parsed = false;
+      return c;
+    }
+    switch (options.Protocol) {
+      case tdpADEMCO685:
+        // No SIA form: the message is empty.
+        c.result = E_HVNET_INVALID_EVENT_FORMAT;
+        c.written = true;
+        break;
+      case tdpRadionix6500: c.result = BuildRadionix6500(options, record, m); break;
+      case tdpSurGardMLR2DG: c.result = BuildSureGardMLR2DG(options, record, m); break;
+      default: break;
+    }
+    if (options.Protocol == tdpRadionix6500 || options.Protocol == tdpSurGardMLR2DG)
+      c.written = c.result == HVNET_S_OK;
+  } else {
+    c.result = HVNET_E_FAIL;
+    c.parsed = false;
+  }
+  return c;
+}
+
+}  // namespace
 
 int32_t ConvertEvent(const OutputFormatOptions& Options, const TReportingEvent& Event,
                      foundation::TStream* Stream) {
   if (Stream == nullptr) return HVNET_E_FAIL;
-  int32_t result = HVNET_S_OK;
-  if (Event.FormatID == kEventFormatContactID) {
-    TIN_AdemcoCID_Format record{};
-    const int32_t parsed = ParseCIDEvent(Event, record);
-    if (parsed != HVNET_S_OK) return parsed;
-    switch (Options.Protocol) {
-      case tdpADEMCO685: result = ConvertEventToAdemco685(Options, record, Stream); break;
-      case tdpRadionix6500: result = ConvertEventToRadionix6500(Options, record, Stream); break;
-      case tdpSurGardMLR2DG: result = ConvertEventToSureGardMLR2DG(Options, record, Stream); break;
-      default: break;
-    }
-  } else if (Event.FormatID == kEventFormatSIA) {
-    TIN_SIA_Format record{};
-    const int32_t parsed = ParseSIAEvent(Event, record);
-    if (parsed != HVNET_S_OK) return parsed;
-    switch (Options.Protocol) {
-      case tdpADEMCO685: result = ConvertEventToAdemco685(Options, record, Stream); break;
-      case tdpRadionix6500: result = ConvertEventToRadionix6500(Options, record, Stream); break;
-      case tdpSurGardMLR2DG: result = ConvertEventToSureGardMLR2DG(Options, record, Stream); break;
-      default: break;
-    }
-  } else {
-    return HVNET_E_FAIL;
-  }
-
+  Message m;
+  const Conversion c = Convert(Options, Event, m);
+  if (!c.parsed) return c.result;
+  if (c.written) ReplaceContent(*Stream, m);
   if (Options.UseMACAddress) {
-    // " XX:XX:XX:XX:XX:XX", upper-case hex.
-    static constexpr char kHex[] = "0123456789ABCDEF";
     char suffix[18];
-    const uint8_t* mac = Event.MACAddress;
-    for (int i = 0; i < 6; ++i) {
-      suffix[3 * i] = i == 0 ? ' ' : ':';
-      suffix[3 * i + 1] = kHex[mac[i] >> 4];
-      suffix[3 * i + 2] = kHex[mac[i] & 0x0F];
-    }
+    SpellMACSuffix(Event.MACAddress, suffix);
     Stream->SetPosition(Stream->Size());
     Stream->WriteBuffer(suffix, 18);
     Stream->SetPosition(0);
   }
-  return result;
+  return c.result;
+}
+
+int32_t ConvertEvent(const OutputFormatOptions& Options, const TReportingEvent& Event,
+                     OutputMessage& Message) {
+  Message.clear();
+  const Conversion c = Convert(Options, Event, Message);
+  if (!c.parsed || !c.written) Message.clear();
+  if (!c.parsed) return c.result;
+  if (Options.UseMACAddress) {
+    char suffix[18];
+    SpellMACSuffix(Event.MACAddress, suffix);
+    Message.append(suffix, suffix + 18);
+  }
+  return c.result;
 }
 
 int32_t TestMessageADEMCO685(const OutputFormatOptions& Options, foundation::TStream* Stream) {
@@ -326,7 +428,9 @@ int32_t TestMessageRadionix6500(const OutputFormatOptions& Options, foundation::
   m.push_back('1');
   AppendReceiverDigits(m, Options.ReceiverNo);
   Append(m, "0           @    ");
-  return FinishOutputMessage(Options, m, *Stream);
+  FinishOutputMessage(Options, m);
+  ReplaceContent(*Stream, m);
+  return HVNET_S_OK;
 }
 
 int32_t TestMessageSurGardMLR2DG(const OutputFormatOptions& Options, foundation::TStream* Stream) {
@@ -334,7 +438,9 @@ int32_t TestMessageSurGardMLR2DG(const OutputFormatOptions& Options, foundation:
   Message m = NewMessage();
   m.push_back(Options.OutputHeaderID);
   Append(m, "1011           @    ");
-  return FinishOutputMessage(Options, m, *Stream);
+  FinishOutputMessage(Options, m);
+  ReplaceContent(*Stream, m);
+  return HVNET_S_OK;
 }
 
 int32_t TestMessage(const OutputFormatOptions& Options, foundation::TStream* Stream) {

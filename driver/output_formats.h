@@ -98,6 +98,35 @@ int32_t ParseSIAEvent(const TReportingEvent& Event, TIN_SIA_Format& Record);
 int32_t ConvertEvent(const OutputFormatOptions& Options, const TReportingEvent& Event,
                      foundation::TStream* Stream);
 
+// A message for the automation software, built in place: an event goes out with each send,
+// and a stream (or any heap block) would be written only to be read back. The longest
+// message, an SIA event with the longest account and the MAC suffix, fits.
+class OutputMessage {
+ public:
+  void push_back(uint8_t byte) { data_[size_++] = byte; }
+  template <typename T>
+  void append(const T* first, const T* last) {
+    for (; first != last; ++first) data_[size_++] = static_cast<uint8_t>(*first);
+  }
+  void erase_front();
+  void clear() { size_ = 0; }
+  bool empty() const { return size_ == 0; }
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  static constexpr size_t kRoom = 64;
+  static_assert(kRoom >= 24 + sizeof(TIN_SIA_Format::account) + 18);
+  uint8_t data_[kRoom];
+  size_t size_ = 0;
+};
+
+// The same conversion into Message, emptied first: the bytes the stream form gives a stream
+// that was empty (a format that writes nothing leaves it empty, the MAC suffix still
+// follows). The same codes; Message empty when the parse fails or the FormatID is unknown.
+int32_t ConvertEvent(const OutputFormatOptions& Options, const TReportingEvent& Event,
+                     OutputMessage& Message);
+
 // One event message; Stream's content becomes the message. HVNET_E_FAIL without Stream.
 int32_t ConvertEventToAdemco685(const OutputFormatOptions& Options,
                                 const TIN_AdemcoCID_Format& Record, foundation::TStream* Stream);

@@ -294,6 +294,10 @@ void TThreadObjectListBase::Notify(void* item, TListNotification action) {
 
 int32_t TThreadObjectListBase::Add(void* item) {
   std::lock_guard guard(fLock);
+  return AddHeld(item);
+}
+
+int32_t TThreadObjectListBase::AddHeld(void* item) {
   const int32_t result = TTList::Add(item);
   fNotEmpty.store(true, std::memory_order_release);
   return result;
@@ -307,6 +311,10 @@ void TThreadObjectListBase::Insert(int32_t index, void* item) {
 
 void* TThreadObjectListBase::Extract(void* item) {
   std::lock_guard guard(fLock);
+  return ExtractHeld(item);
+}
+
+void* TThreadObjectListBase::ExtractHeld(void* item) {
   void* result = TTList::Extract(item);
   if (result != nullptr && TTList::GetCount() == 0)
     fNotEmpty.store(false, std::memory_order_release);

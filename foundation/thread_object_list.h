@@ -128,6 +128,10 @@ class TThreadObjectListBase : public TTList {
 
   // For typed scans (FindInstanceOf) that must run under the lock.
   platform::CriticalSection& Lock() { return fLock; }
+  // Add and Extract for a caller that holds Lock() already: a run of them under one hold
+  // takes the lock once, not once more for each.
+  int32_t AddHeld(void* item);
+  void* ExtractHeld(void* item);
 
  private:
   Deleter fDeleter;
@@ -148,6 +152,8 @@ class TThreadObjectList : public TThreadObjectListBase {
   int32_t Add(T* item) { return TThreadObjectListBase::Add(item); }
   void Insert(int32_t index, T* item) { TThreadObjectListBase::Insert(index, item); }
   T* Extract(T* item) { return static_cast<T*>(TThreadObjectListBase::Extract(item)); }
+  int32_t AddHeld(T* item) { return TThreadObjectListBase::AddHeld(item); }
+  T* ExtractHeld(T* item) { return static_cast<T*>(TThreadObjectListBase::ExtractHeld(item)); }
   int32_t Remove(T* item) { return TThreadObjectListBase::Remove(item); }
   int32_t IndexOf(T* item) { return TThreadObjectListBase::IndexOf(item); }
   T* First() { return static_cast<T*>(TThreadObjectListBase::First()); }

@@ -410,6 +410,30 @@ TEST_F(AlarmRoadEndToEnd, NAKsAreRetriedUpToTheLimit) {
   for (const auto& m : messages) EXPECT_EQ(m, messages.front());
 }
 
+TEST_F(AlarmRoadEndToEnd, AnEventSentAgainAfterANAKGoesOutWithTheOutputSettingsOfThatTime) {
+  // The message is made for each send: settings changed between a NAK and the retry (here
+  // the receiver number) show in the retry, and nothing else of the message changes.
+  peers::AutomationSim automation({kTrailer});
+  automation.Script({peers::AutomationAnswer{{0x15}, 300ms}, peers::AutomationAnswer::Ack()});
+  StartOutput(automation, tdpADEMCO685);
+  auto panel = RegisteredPanel();
+  Report(*panel, 1);
+  ASSERT_TRUE(automation.WaitForMessages(1, kLimit));
+  {
+    std::lock_guard guard(receiver_->CS);
+    receiver_->fOutputDevice->ReceiverNo = 2;
+  }
+  WaitForStatuses(PanelEventId(0), {tesReportedWaitingForACK, tesReportedWaitingForACK, tesACKed});
+  ASSERT_TRUE(automation.WaitForMessages(2, kLimit));
+  const auto messages = automation.Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  ASSERT_GE(messages[0].size(), 2u);
+  EXPECT_EQ(messages[0][1], '1');
+  std::vector<uint8_t> expected = messages[0];
+  expected[1] = '2';
+  EXPECT_EQ(messages[1], expected);
+}
+
 TEST_F(AlarmRoadEndToEnd, EventsACKedOneByOneGoOutOnceInOrderAndAnEndedWaitSendsNothingAgain) {
   // Each ACK moves the queue on to the next event at once; after the last one the ACK wait
   // (1 s) would have ended long ago: nothing goes out again and no status changes.

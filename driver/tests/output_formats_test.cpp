@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -195,6 +196,9 @@ TEST(ConvertEvent, MessagesByteForByte) {
       {"no protocol with MAC suffix", WithMAC(tdpNone), cid, HVNET_S_OK,
        Cat({kOld, kMACSuffix})},
       {"unknown format id", WithMAC(tdpADEMCO685), Event(2, kCID), HVNET_E_FAIL, kOld},
+      {"the longest message: SIA, 8-character account, MAC suffix", WithMAC(tdpSurGardMLR2DG),
+       Event(kEventFormatSIA, SIARaw(8)), HVNET_S_OK,
+       Cat({{0x0A}, Text("S011 [#12345678|Nri1BA001]"), {0x14}, kMACSuffix})},
   };
   for (const ConvertCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -203,6 +207,16 @@ TEST(ConvertEvent, MessagesByteForByte) {
     EXPECT_EQ(ConvertEvent(c.options, c.event, &stream), c.result);
     EXPECT_EQ(stream.Bytes(), c.expected);
     EXPECT_EQ(stream.Position(), 0);
+    // Built in place, over a message left from another event: the bytes the stream form
+    // writes over an empty stream.
+    OutputMessage message;
+    ASSERT_EQ(ConvertEvent(WithMAC(tdpSurGardMLR2DG), Event(kEventFormatSIA, SIARaw(8)), message),
+              HVNET_S_OK);
+    EXPECT_EQ(ConvertEvent(c.options, c.event, message), c.result);
+    const bool keptOld = c.expected.size() >= kOld.size() &&
+                         std::equal(kOld.begin(), kOld.end(), c.expected.begin());
+    const Bytes expected(c.expected.begin() + (keptOld ? kOld.size() : 0), c.expected.end());
+    EXPECT_EQ(Bytes(message.data(), message.data() + message.size()), expected);
   }
 }
 
