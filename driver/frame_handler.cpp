@@ -267,6 +267,10 @@ int32_t HandleCommand(TNRX840& r, uint8_t command, TFrameContext& ctx, const TIn
 int32_t HandleFrame(TNRX840& r, const TArrivedFrame& frame, int32_t managerID,
                     const std::string& senderPhone, TOuterHeader& header, bool& headerRead) {
   std::lock_guard guard(r.CS);
+  // The host's copies and notices of the frame's events (the new event, its statuses as it
+  // and the heads before it go out) are listed under one hold of the host list's lock and
+  // posted in one post when the frame is done, before the driver lock is released.
+  const TNRX840::THostBatchScope hostBatch(r);
 
   headerRead = false;
   int32_t result = ReadOuterHeader(frame.Data, header);
