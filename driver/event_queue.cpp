@@ -467,9 +467,13 @@ int32_t TNRX840::SendEventToOutputHeld(const TReportingEvent& record) {
   msg.data_size = static_cast<uint32_t>(text.size());
   if (ackNack) msg.options = HN_PUSH_UNANSWERED;
   fWaitingForACK = false;
-  // The write posts its transmit notice to the host: what the host was told before it goes
-  // first.
-  FlushHostBatchHeld();
+  // The write's transmit notice goes to the thread that owns the library's managers, which
+  // passes it on to the host. Written from another thread, that notice could be passed on
+  // before this thread's batch: what the host was told before the write goes first. Written
+  // from the owner itself, the notice is passed on after the step it is in, whose batch is
+  // posted before the step ends: the batch stays open, one list hold and one post for the
+  // whole step.
+  if (fOutputDevice->OwnerThreadID != platform::CurrentThreadId()) FlushHostBatchHeld();
   result = SendFrameToManager(fOutputDevice->ManagerID, msg);
   if (result >= 0) {
     fLastSentToOutput = TOutputSent::kEvent;

@@ -267,6 +267,10 @@ int32_t HandleCommand(TNRX840& r, uint8_t command, TFrameContext& ctx, const TIn
 int32_t HandleFrame(TNRX840& r, const TArrivedFrame& frame, int32_t managerID,
                     const std::string& senderPhone, TOuterHeader& header, bool& headerRead) {
   std::lock_guard guard(r.CS);
+  // The host's copies and notices of the frame's events (the new event, its statuses as it
+  // and the heads before it go out) are listed under one hold of the host list's lock and
+  // posted in one post when the frame is done, before the driver lock is released.
+  const TNRX840::THostBatchScope hostBatch(r);
 
   headerRead = false;
   int32_t result = ReadOuterHeader(frame.Data, header);
@@ -444,8 +448,10 @@ int32_t PrepareIPRResponse(TNRX840& r, uint8_t command, const TReply& reply, uin
     message.Data.Assign(std::vector<uint8_t>(text.begin(), text.end()));
     sent = TNRX840::SendMessageToManager(managerID, &message);
   } else {
-    // A new frame to a panel (TNXPID0011_Message) as its fields, without the message.
-    hn_frame message = halvion_network::NewFrame(HN_FRAME_PANEL);
+    // A new frame to a panel (TNXPID0011_Message) as its fields, without the message. It is
+    // pushed without an answer wanted (PushFrame), so nobody reads its GUID: none is drawn
+    // (a message made of it, if the library needs one, draws its own).
+    hn_frame message = halvion_network::NewFrame(HN_FRAME_PANEL, /*withGuid=*/false);
     message.data = frame.data();
     message.data_size = static_cast<uint32_t>(frame.size());
     message.sender_ip_address = account->fLastIPAddress.data();

@@ -197,6 +197,8 @@ bool TPendingLosses::PopFront(TPendingLoss& loss) {
 
 void TNRX840::ManagerMessageHandedBack(uint32_t managerID) {
   std::lock_guard guard(CS);
+  // The statuses of the head sent and of the next one moved up, in one list hold and post.
+  const THostBatchScope hostBatch(*this);
   fOutputInFlight.HandedBack(managerID);
   ReportHeldBackEvents(managerID);
   WakeForPendingLosses(*this);

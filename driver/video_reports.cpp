@@ -105,6 +105,9 @@ int32_t HandleEventReportingOQ50P(TNRX840& r, const TFrameContext& ctx, uint8_t 
     r.InsertAccountOQ50PEvent(account->fAccountId, account->fAccountNo, video.ZoneNo(),
                               kReceiverEventVideoVerification);
   }
+  // The download's thread posts its own notices of this event to the host: the host hears
+  // of the event before them.
+  r.FlushHostBatchHeld();
   r.DownloadOQ50PVideoFiles(video, account->fLastIPAddress);
 
   DriverLogFormat(kLogLevelInfo, "HandleEventReportingOQ50P: END - EventID = %d", eventId);

@@ -770,6 +770,34 @@ TEST_F(AlarmRoadEndToEnd, TheUpdateExchangeHandsOutTheProfileAndClearsTheFlag) {
 // Without ACKs every event goes to the library as it comes. While the automation software
 // reads nothing the link backs up; once it reads again every event arrives, once and in
 // order.
+TEST_F(AlarmRoadEndToEnd, WithoutAcksTheHostHearsOfEachEventBeforeItsStatusFromItsCopies) {
+  // Each report's new event and its status after the send reach the host from one step of
+  // the state-machine thread: the event's notice first, each fetched from its own copy.
+  peers::AutomationSim automation({kTrailer});
+  StartOutput(automation, tdpADEMCO685, 5, false, /*ackNack=*/false);
+  auto panel = RegisteredPanel();
+  constexpr uint16_t kEvents = 16;
+  for (uint16_t sequence = 1; sequence <= kEvents; ++sequence) Report(*panel, sequence);
+  ASSERT_TRUE(automation.WaitForMessages(kEvents, kLimit));
+  std::vector<int32_t> ids;
+  for (size_t n = 0; n < kEvents; ++n) ids.push_back(PanelEventId(n));
+  for (int32_t id : ids) WaitForStatuses(id, {tesReported});
+  for (const HostEvent& e : host_.PanelEvents()) {
+    EXPECT_EQ(e.postedStatus, tesQueued) << "event " << e.id;
+    EXPECT_EQ(e.record.ReportingStatus, tesQueued) << "event " << e.id;
+  }
+  const auto received = host_.Received();
+  for (int32_t id : ids) {
+    const auto notice = [&](uint32_t number) {
+      return std::find_if(received.begin(), received.end(), [&](const platform::ThreadMessage& m) {
+               return m.message == number && static_cast<int32_t>(m.wParam) == id;
+             }) - received.begin();
+    };
+    EXPECT_LT(notice(WM_NewEvent), notice(WM_EventStatusChanged)) << "event " << id;
+  }
+  EXPECT_EQ(host_.FetchFailures(), 0);
+}
+
 TEST_F(AlarmRoadEndToEnd, WithoutAcksEventsBackedUpWhileTheAutomationSoftwareReadsNothingArriveWhole) {
   std::mutex mutex;
   std::condition_variable changed;

@@ -249,6 +249,44 @@ TEST_F(EventQueue, WithoutAckNackTheQueueGoesOutAsTheLibraryHandsMessagesBack) {
   EXPECT_EQ(receiver_->GetEventWithStatus(&record), E_HVNET_EVENT_NOT_FOUND);
 }
 
+TEST_F(EventQueue, AFramesCopiesAndNoticesReachTheHostInTheOrderTheyWereMade) {
+  // The output device's manager posts its notices to this thread, as the driver's managers
+  // post theirs to the state-machine thread, so the frame's copies and notices for the host
+  // go out together when its handling ends, also across the writes to the automation
+  // software: every one of them, in the order made, each copy listed before its notice.
+  TOutputDevice* device = AddOutputDevice(false, false);
+  device->OwnerThreadID = platform::CurrentThreadId();
+  ASSERT_TRUE(ReportEvent(1));
+  ASSERT_TRUE(ReportEvent(2));
+  const auto waiting = Only(HostMessages(), WM_NewEvent);
+  ASSERT_EQ(waiting.size(), 2u);
+  const auto first = static_cast<int32_t>(waiting[0].wParam);
+  const auto second = static_cast<int32_t>(waiting[1].wParam);
+  {
+    std::lock_guard guard(receiver_->CS);
+    device->Connected = true;
+  }
+  // The third report sends the two that waited, then itself.
+  ASSERT_TRUE(ReportEvent(3));
+  EXPECT_EQ(TakeOutput().size(), 3u);
+  std::vector<std::pair<uint32_t, int32_t>> seen;
+  for (const auto& m : HostMessages())
+    if (m.message == WM_NewEvent || m.message == WM_EventStatusChanged)
+      seen.emplace_back(m.message, static_cast<int32_t>(m.wParam));
+  ASSERT_FALSE(seen.empty());
+  ASSERT_EQ(seen.front().first, static_cast<uint32_t>(WM_NewEvent));
+  const int32_t third = seen.front().second;
+  const std::vector<std::pair<uint32_t, int32_t>> expected = {
+      {WM_NewEvent, third},           {WM_EventStatusChanged, first},
+      {WM_EventStatusChanged, second}, {WM_EventStatusChanged, second},
+      {WM_EventStatusChanged, third},  {WM_EventStatusChanged, third}};
+  EXPECT_EQ(seen, expected);
+  // The copies in the same order: down, then sent; down, moved up, sent; new, moved up, sent.
+  EXPECT_EQ(FetchAll(first), (std::vector<uint8_t>{tesCMSDown, tesReported}));
+  EXPECT_EQ(FetchAll(second), (std::vector<uint8_t>{tesCMSDown, tesQueued, tesReported}));
+  EXPECT_EQ(FetchAll(third), (std::vector<uint8_t>{tesQueued, tesQueued, tesReported}));
+}
+
 TEST_F(EventQueue, AnEventWithoutRawEventIsPassedOverAndTheAlarmBehindItGoesOut) {
   // A video-verification event carries no raw event: nothing goes to the automation
   // software for it, the host hears that it is not reportable, and the queue goes on (in

@@ -7,9 +7,11 @@
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/account_registry.h"
+#include "driver/exports/host_messages.h"
 #include "driver/tests/reporting_fixture.h"
 #include "driver/testing/video_support.h"
 #include "driver/video_downloads.h"
@@ -39,6 +41,16 @@ void RecordStart(receiver::THVXOQ50P& manager, const std::string& address, int32
                  bool https, const std::string& path) {
   std::lock_guard lock(gSeenMutex);
   gSeen.push_back({address, port, https, path, manager.ItemFileList().EventID});
+}
+
+// A download whose own thread reports its progress to the host at once, before the start
+// returns.
+TNRX840* gProgressReceiver = nullptr;
+void ProgressAtOnce(receiver::THVXOQ50P& manager, const std::string&, int32_t, bool,
+                    const std::string&) {
+  const auto eventId = static_cast<uintptr_t>(manager.ItemFileList().EventID);
+  std::thread([eventId] { gProgressReceiver->PostHostMessage(WM_VideoDownloadProgress, eventId, 0); })
+      .join();
 }
 
 class VideoDownloadStart : public ReportingFixture {
@@ -102,6 +114,16 @@ TEST_F(VideoDownloadStart, AStartFunctionStandsInForTheWebClient) {
   EXPECT_TRUE(device_.WaitForRequests(1, 20s));
   std::lock_guard lock(gSeenMutex);
   EXPECT_EQ(gSeen.size(), 1u);
+}
+
+TEST_F(VideoDownloadStart, TheHostHearsOfTheEventBeforeItsDownloadsProgress) {
+  gProgressReceiver = receiver_.get();
+  SetVideoDownloadStartFunction(&ProgressAtOnce);
+  ReportVideo(1);
+  std::vector<uint32_t> notices;
+  for (const auto& m : HostMessages())
+    if (m.message == WM_NewEvent || m.message == WM_VideoDownloadProgress) notices.push_back(m.message);
+  EXPECT_EQ(notices, (std::vector<uint32_t>{WM_NewEvent, WM_VideoDownloadProgress}));
 }
 
 }  // namespace video_download_start_test
