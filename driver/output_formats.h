@@ -12,6 +12,7 @@
 // belong to the caller; every function that writes a stream leaves its position at 0.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -100,12 +101,17 @@ int32_t ConvertEvent(const OutputFormatOptions& Options, const TReportingEvent& 
 
 // A message for the automation software, built in place: an event goes out with each send,
 // and a stream (or any heap block) would be written only to be read back. The longest
-// message, an SIA event with the longest account and the MAC suffix, fits.
+// message, an SIA event with the longest account and the MAC suffix, fits; the checks
+// guard a format that would write more.
 class OutputMessage {
  public:
-  void push_back(uint8_t byte) { data_[size_++] = byte; }
+  void push_back(uint8_t byte) {
+    assert(size_ < kRoom);
+    data_[size_++] = byte;
+  }
   template <typename T>
   void append(const T* first, const T* last) {
+    assert(static_cast<size_t>(last - first) <= kRoom - size_);
     for (; first != last; ++first) data_[size_++] = static_cast<uint8_t>(*first);
   }
   void erase_front();
