@@ -150,7 +150,11 @@ void TDataStream::NoteFirstItem(TItemData& Item) {
 }
 
 TEepromData* TDataStream::FindEepromData() const {
-  if (!FEepromFound) FEepromFound = static_cast<TEepromData*>(FindItem(TEepromData::StaticClassInfo()));
+  if (FEepromFound) return FEepromFound;
+  // A group holding nothing but its address range (a record view's group mostly) has none,
+  // without the class names compared.
+  if (!FRangeOwed && FItems.size() == 1 && FItems.front().get() == FAddressRangeFound) return nullptr;
+  FEepromFound = static_cast<TEepromData*>(FindItem(TEepromData::StaticClassInfo()));
   return FEepromFound;
 }
 

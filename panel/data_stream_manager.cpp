@@ -519,7 +519,12 @@ int32_t TDataStreamManager::SetRecordDataBlockFromPseudoRecord(uint32_t RecordTy
   TEepromData* e = group->EepromData();
   if (!e->SetFileEepromBlock(start, DA, range->BitsUsed)) return S_OK;
   const bool d = e->IsFileAndDeviceEepromBlockAreDifferent(start, end - start + 1, range->BitsUsed);
-  PseudoRecordDS->EepromData()->EepromAreDifferent = d;
+  // A view group without an EEPROM item reads as not different: one is made only to be
+  // marked different (most mirrors of an image without its device copy mark none).
+  if (d)
+    PseudoRecordDS->EepromData()->EepromAreDifferent = true;
+  else if (TEepromData* pseudo = PseudoRecordDS->FindEepromData())
+    pseudo->EepromAreDifferent = false;
   e->EepromAreDifferent = d;
   RecomputeAfterSlice(*rt, *rec);
   Changed = true;

@@ -188,13 +188,16 @@ class TBlockPool {
 };
 
 // Small arrays (a group's item list, a record's groups and their ids, the bytes of a small
-// image) from the pools of 16, 32, 64 and 128 bytes; a larger array from the general heap.
+// image or of a record's extra data, a user's some 320 bytes) from the pools of 16 to 512
+// bytes; a larger array from the general heap.
 // Bytes is the array's allocated size, which the caller gives back when it frees it.
 inline void* AllocateBytes(size_t Bytes) {
   if (Bytes <= 16) return TBlockPool<16>::Allocate();
   if (Bytes <= 32) return TBlockPool<32>::Allocate();
   if (Bytes <= 64) return TBlockPool<64>::Allocate();
   if (Bytes <= 128) return TBlockPool<128>::Allocate();
+  if (Bytes <= 256) return TBlockPool<256>::Allocate();
+  if (Bytes <= 512) return TBlockPool<512>::Allocate();
   return ::operator new(Bytes);
 }
 
@@ -207,6 +210,10 @@ inline void ReleaseBytes(void* p, size_t Bytes) noexcept {
     TBlockPool<64>::Release(p);
   else if (Bytes <= 128)
     TBlockPool<128>::Release(p);
+  else if (Bytes <= 256)
+    TBlockPool<256>::Release(p);
+  else if (Bytes <= 512)
+    TBlockPool<512>::Release(p);
   else
     ::operator delete(p);
 }

@@ -82,7 +82,7 @@ class TDSMemoryStream final : public foundation::TStream {
   // moves by the kernel's page tables instead of a copy into fresh pages). Which one a block
   // came from follows from data_ (the stream's own room) and room_.
   static constexpr int64_t kInlineRoom = 16;
-  static constexpr int64_t kSmallRoom = 128;
+  static constexpr int64_t kSmallRoom = 512;
   // A block of `room` bytes holding the first `keep` bytes of the present one, which it
   // replaces; room_ becomes `room`. Null, nothing changed, when it cannot be had.
   uint8_t* Regrow(int64_t room, int64_t keep) noexcept;

@@ -159,8 +159,8 @@ TEST(DSMemoryStream, LoadFromStreamOfAMemoryStreamAsThroughTheStream) {
     std::string FBytes;
     int64_t FPosition = 0;
   };
-  for (const size_t size : std::initializer_list<size_t>{0, 5, 16, 17, 128, 129, 300})
-    for (const size_t held : std::initializer_list<size_t>{0, 5, 129, 300, 400}) {
+  for (const size_t size : std::initializer_list<size_t>{0, 5, 16, 17, 128, 129, 300, 512, 513})
+    for (const size_t held : std::initializer_list<size_t>{0, 5, 129, 300, 400, 512, 600}) {
       SCOPED_TRACE(std::to_string(size) + " into " + std::to_string(held));
       std::string bytes(size, '\0');
       for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 26);
