@@ -502,7 +502,7 @@ void RecomputeAfterSlice(TRecordTypeList& rt, TDataStreamList& rec) {
 
 int32_t TDataStreamManager::SetRecordDataBlockFromPseudoRecord(uint32_t RecordType, uint32_t RecordNo,
                                                                uint32_t GroupID, TDataStream* PseudoRecordDS,
-                                                               TDynArray& DA, TDataType DataType) {
+                                                               std::span<const uint8_t> DA, TDataType DataType) {
   if (!PseudoRecordDS) return E_FAIL;
   TAddressRange* range = PseudoRecordDS->AddressRange();
   const int64_t start = range->RangeStart;

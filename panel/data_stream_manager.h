@@ -207,7 +207,8 @@ class TDataStreamManager {
 
   // ---- Pseudo records: groups whose address-range item describes a slice of one group.
   int32_t SetRecordDataBlockFromPseudoRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
-                                             TDataStream* PseudoRecordDS, TDynArray& DA, TDataType DataType);
+                                             TDataStream* PseudoRecordDS, std::span<const uint8_t> DA,
+                                             TDataType DataType);
   bool IsPseudoRecordDS_EepromAreDifferent(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
                                            TDataStream* PseudoRecordDS);
   // The same for every group of PseudoRecordDSs in turn, with the record looked up once: the

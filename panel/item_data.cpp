@@ -181,21 +181,29 @@ bool TEepromData::EepromsAreEqualEx(TEEpromCompareCriteria comp) const {
 }
 
 bool TEepromData::SetFileEepromBlock(int64_t Start, TDynArray& DA, uint8_t BitsUsed) {
+  if (!SetFileEepromBlock(Start, std::span<const uint8_t>(DA), BitsUsed)) return false;
+  // DA's bytes merged as the image took them.
+  std::memcpy(DA.data(), FFileData.Memory() + Start, DA.size());
+  return true;
+}
+
+bool TEepromData::SetFileEepromBlock(int64_t Start, std::span<const uint8_t> Bytes, uint8_t BitsUsed) {
   FImagesAlike = TAlike::Unknown;
-  const auto count = static_cast<int64_t>(DA.size());
+  const auto count = static_cast<int64_t>(Bytes.size());
   if (!RangeInside(Start, count, FFileData.Size())) return false;
-  const uint8_t* old = FFileData.Memory() + Start;
-  bool result = false;
-  for (int64_t i = 0; i < count; ++i) {
-    const uint8_t o = old[i];
-    const uint8_t n = DA[static_cast<size_t>(i)];
-    if ((o & BitsUsed) != (n & BitsUsed)) {
-      DA[static_cast<size_t>(i)] = static_cast<uint8_t>((o & ~BitsUsed) | (n & BitsUsed));
-      result = true;
-      if (BitsUsed == 255) break;
+  uint8_t* old = FFileData.Memory() + Start;
+  // Nothing is written unless a byte differs on BitsUsed; then every byte is written: a byte
+  // that differs with the old bits outside BitsUsed merged in, the others as given.
+  size_t first = 0;
+  while (first < Bytes.size() && ((old[first] ^ Bytes[first]) & BitsUsed) == 0) ++first;
+  const bool result = first < Bytes.size();
+  if (result) {
+    for (size_t i = 0; i < Bytes.size(); ++i) {
+      const uint8_t o = old[i];
+      const uint8_t n = Bytes[i];
+      old[i] = ((o ^ n) & BitsUsed) != 0 ? static_cast<uint8_t>((o & ~BitsUsed) | (n & BitsUsed)) : n;
     }
   }
-  if (result) std::memcpy(FFileData.Memory() + Start, DA.data(), DA.size());
   FFileData.SetPosition(0);
   return result;
 }

@@ -10,6 +10,7 @@
 #include "panel/ds_memory_stream.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,6 +144,8 @@ class TEepromData : public TItemData {
   // are merged in place). False, nothing changed, when the block passes the end, when no
   // byte differs on BitsUsed, and always for BitsUsed 0. The image's position ends at 0.
   bool SetFileEepromBlock(int64_t Start, TDynArray& DA, uint8_t BitsUsed);
+  // The same write with the bytes left as given: the image ends as above (DA's merged bytes).
+  bool SetFileEepromBlock(int64_t Start, std::span<const uint8_t> Bytes, uint8_t BitsUsed);
   // False when file and device images differ in size or the range passes the end of the
   // file image; else true when the Len bytes from Start differ (on BitsUsed, 0 and 255
   // meaning whole bytes).

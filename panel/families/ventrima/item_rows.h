@@ -81,8 +81,12 @@ namespace panel {
     ventrima::SetPseudoRecordDataBlock(*FOLA_PseudoRecordTypeList, DSMan(), Field.RecordType, RecordNo, Field.Group,
                                        Values, &FOLA_PseudoRecordIndex);
   } else if (!ventrima::FileHoldsAlready(*File, Place->Start, Place->Mask, Values)) {
-    ventrima::MirrorThroughView(*FOLA_PseudoRecordTypeList, DSMan(), Field.RecordType, RecordNo, Field.Group, Values,
-                                true);
+    // The group from the index's place when it keeps the view's groups: no record look-up.
+    if (TDataStream* group = FOLA_PseudoRecordIndex.GroupAt(Place); group != nullptr && DSMan() != nullptr)
+      ventrima::MirrorThroughGroup(*DSMan(), *group, Values);
+    else
+      ventrima::MirrorThroughView(*FOLA_PseudoRecordTypeList, DSMan(), Field.RecordType, RecordNo, Field.Group,
+                                  Values, true);
   }
 }
 

@@ -278,7 +278,12 @@ TDataStream* AddPseudoGroup(TRecordTypeList& RecordTypeList, uint32_t RecordNo, 
 void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Table, TDataStreamManager* DSMan,
                                TPseudoRecordIndex* Index) {
   List.Clear();
-  if (Index != nullptr) Index->Clear();
+  // The groups the index kept of the last build give their room to this one's list.
+  std::vector<TDataStream*> previousMade;
+  if (Index != nullptr) {
+    previousMade = Index->TakeGroups();
+    Index->Clear();
+  }
   // Held for the build: what the build calls may build another table's view on this thread.
   const std::shared_ptr<const TViewPlan> held = ViewPlanOf(Table);
   const TViewPlan& plan = *held;
@@ -300,6 +305,7 @@ void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Tabl
   added.resize(plan.Groups.size());
   static thread_local std::vector<TDataStream*> spareMade;
   std::vector<TDataStream*> made = std::move(spareMade);
+  if (made.capacity() < previousMade.capacity()) made.swap(previousMade);
   made.resize(plan.Groups.size());
   size_t next = 0;
   size_t recordAt = 0;
@@ -319,8 +325,16 @@ void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Tabl
     }
   }
   for (size_t i = 0; i < plan.Groups.size(); ++i) added[plan.Groups[i].Order] = made[i];
+  if (Index != nullptr) {
+    Index->Share(plan.Index);
+    // The groups are listed in the order of the index's entries, one for each when every
+    // entry got a group: the index then keeps them for the mirrors.
+    if (made.size() == plan.Index->Entries.size()) {
+      Index->ShareGroups(std::move(made), plan.Index->Entries.data());
+      made = std::move(previousMade);
+    }
+  }
   spareMade = std::move(made);
-  if (Index != nullptr) Index->Share(plan.Index);
   bool isNew = false;
   TRecordTypeList* patterns = List.GetRecordTypeList(kRemotePatternRecordType, isNew);
   if (TDataStream* group =
@@ -469,11 +483,12 @@ bool MirrorLeavesImageAsItIs(TDataStreamManager& DSMan, const TDataStream& Group
   }
   if (group == nullptr || DA.empty() || DSMan == nullptr) return;
   if (!Differs && MirrorLeavesImageAsItIs(*DSMan, *group, DA)) return;
-  // One buffer for every mirror: the write path mirrors each field of each item.
-  static thread_local TDynArray bytes;
-  bytes.assign(DA.begin(), DA.end());
-  DSMan->SetRecordDataBlockFromPseudoRecord(kOLAImageRecordType, kOLAImageRecordNo, kOLAImageGroupID, group, bytes,
-                                            TDataType::dtFile);
+  MirrorThroughGroup(*DSMan, *group, DA);
+}
+
+[[gnu::noinline]] void MirrorThroughGroup(TDataStreamManager& DSMan, TDataStream& Group, const TValuesArray& DA) {
+  DSMan.SetRecordDataBlockFromPseudoRecord(kOLAImageRecordType, kOLAImageRecordNo, kOLAImageGroupID, &Group, DA,
+                                           TDataType::dtFile);
 }
 
 namespace {

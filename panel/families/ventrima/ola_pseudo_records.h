@@ -86,7 +86,11 @@ class TPseudoRecordIndex {
     }
   };
 
-  void Clear() { FTables.reset(); }
+  // The groups are kept (cleared) for the next build to reuse their room.
+  void Clear() {
+    FTables.reset();
+    FGroups.clear();
+  }
   // The group's entry, or nullptr when the view was built without it.
   const TEntry* Find(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID) const;
   // The records of RecordType, valid while the tables are (Tables()).
@@ -95,9 +99,31 @@ class TPseudoRecordIndex {
   const TTables* Tables() const { return FTables.get(); }
   // For FillPseudoRecordStructure: the tables of the build just made.
   void Share(std::shared_ptr<const TTables> Tables) { FTables = std::move(Tables); }
+  // The record view's group whose entry Place is (an entry of Tables()), or nullptr when the
+  // last build did not give its groups. Valid as the entries are: while the view is as the
+  // build left it (its groups are neither removed nor rebuilt without the index cleared).
+  TDataStream* GroupAt(const TEntry* Place) const {
+    // Compared as addresses: a place of other tables lies outside these entries.
+    const auto offset = reinterpret_cast<uintptr_t>(Place) - reinterpret_cast<uintptr_t>(FFirstEntry);
+    return offset < FGroups.size() * sizeof(TEntry) ? FGroups[offset / sizeof(TEntry)] : nullptr;
+  }
+  // For FillPseudoRecordStructure: the groups it made, entry by entry (First the first entry of
+  // the tables shared); and the room of the ones given last time, emptied.
+  void ShareGroups(std::vector<TDataStream*>&& Groups, const TEntry* First) {
+    FGroups = std::move(Groups);
+    FFirstEntry = First;
+  }
+  std::vector<TDataStream*> TakeGroups() {
+    std::vector<TDataStream*> groups = std::move(FGroups);
+    FGroups.clear();
+    groups.clear();
+    return groups;
+  }
 
  private:
   std::shared_ptr<const TTables> FTables;
+  std::vector<TDataStream*> FGroups;
+  const TEntry* FFirstEntry = nullptr;
 };
 
 // Rebuilds List from the rows of Table that carry a record tail, in table order (a group
@@ -146,6 +172,9 @@ inline bool FileHoldsAlready(TDSMemoryStream& File, int64_t Start, uint8_t Mask,
   File.SetPosition(0);
   return true;
 }
+//   the mirror of bytes found to differ from the image through the record view's group
+//   Group (TPseudoRecordIndex::GroupAt), DA not empty;
+void MirrorThroughGroup(TDataStreamManager& DSMan, TDataStream& Group, const TValuesArray& DA);
 //   and the mirror through the record view's objects, Differs when the bytes were found to
 //   differ from the image (they are not compared again).
 void MirrorThroughView(TRecordTypeGroupList& List, TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo,
