@@ -509,13 +509,25 @@ int32_t TDataStreamManager::SetRecordDataBlockFromPseudoRecord(uint32_t RecordTy
   const int64_t end = range->RangeEnd;
   // A writer of a whole list holds the whole-image record: its record type, record and
   // tracking are then found once for the list's mirrors instead of at each.
+  const bool held = FHeld.Active && FHeld.RecordType == RecordType && FHeld.RecordNo == RecordNo;
   TRecordTypeList* rt = nullptr;
-  TDataStreamList* rec = RecordOf(RecordType, RecordNo, rt);
+  TDataStreamList* rec = nullptr;
+  // RecordOf's and TrackingOf's answers from the hold, checked here once for both.
+  if (held && FHeld.Record && HeldRecordCurrent()) {
+    rt = FHeld.Type;
+    rec = FHeld.Record;
+  } else {
+    rec = RecordOf(RecordType, RecordNo, rt);
+  }
   TDataStream* group = rec->GetDataStream(I32(GroupID));
   if (!group) return E_FAIL;
   if (DataType != TDataType::dtFile || !UseFileEeprom) return S_OK;
-  const bool held = FHeld.Active && FHeld.RecordType == RecordType && FHeld.RecordNo == RecordNo;
-  if (!(held ? TrackingOf(RecordType, RecordNo).tracked : IsRecordTypeTracked(ProductId, RecordType))) return S_OK;
+  const bool tracked = held && FHeld.TrackingKnown && FHeld.TrackingProductId == ProductId &&
+                               FHeld.TrackingUserCount == YClassUserCount()
+                           ? FHeld.Tracking.tracked
+                       : held ? TrackingOf(RecordType, RecordNo).tracked
+                              : IsRecordTypeTracked(ProductId, RecordType);
+  if (!tracked) return S_OK;
   TEepromData* e = group->EepromData();
   if (!e->SetFileEepromBlock(start, DA, range->BitsUsed)) return S_OK;
   const bool d = e->IsFileAndDeviceEepromBlockAreDifferent(start, end - start + 1, range->BitsUsed);
@@ -526,7 +538,14 @@ int32_t TDataStreamManager::SetRecordDataBlockFromPseudoRecord(uint32_t RecordTy
   else if (TEepromData* pseudo = PseudoRecordDS->FindEepromData())
     pseudo->EepromAreDifferent = false;
   e->EepromAreDifferent = d;
-  RecomputeAfterSlice(*rt, *rec);
+  if (rec->Count() == 1 && rt->Count() == 1) {
+    // The whole-image record alone in its record type, with this one group: the flags are the
+    // group's (what RecomputeAfterSlice finds without its walks).
+    rec->Different = d;
+    rt->Different = d;
+  } else {
+    RecomputeAfterSlice(*rt, *rec);
+  }
   Changed = true;
   if (rt->Different && OnDataDifferent) OnDataDifferent(FOwner);
   return S_OK;

@@ -197,7 +197,10 @@ bool TEepromData::SetFileEepromBlock(int64_t Start, std::span<const uint8_t> Byt
   size_t first = 0;
   while (first < Bytes.size() && ((old[first] ^ Bytes[first]) & BitsUsed) == 0) ++first;
   const bool result = first < Bytes.size();
-  if (result) {
+  if (result && BitsUsed == 0xFF) {
+    // Whole bytes: those before the first differing one are equal already.
+    std::memcpy(old + first, Bytes.data() + first, Bytes.size() - first);
+  } else if (result) {
     for (size_t i = 0; i < Bytes.size(); ++i) {
       const uint8_t o = old[i];
       const uint8_t n = Bytes[i];
