@@ -278,12 +278,7 @@ TDataStream* AddPseudoGroup(TRecordTypeList& RecordTypeList, uint32_t RecordNo, 
 void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Table, TDataStreamManager* DSMan,
                                TPseudoRecordIndex* Index) {
   List.Clear();
-  // The groups the index kept of the last build give their room to this one's list.
-  std::vector<TDataStream*> previousMade;
-  if (Index != nullptr) {
-    previousMade = Index->TakeGroups();
-    Index->Clear();
-  }
+  if (Index != nullptr) Index->Clear();
   // Held for the build: what the build calls may build another table's view on this thread.
   const std::shared_ptr<const TViewPlan> held = ViewPlanOf(Table);
   const TViewPlan& plan = *held;
@@ -303,10 +298,19 @@ void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Tabl
   // of new groups is written below (the groups' Order numbers them all): what the last build
   // left there is not cleared first.
   added.resize(plan.Groups.size());
+  // The groups are listed in the order of the index's entries, one for each when every entry
+  // gets a group: the index then keeps them for the mirrors, made straight into its room.
+  const bool indexKeeps = Index != nullptr && plan.Groups.size() == plan.Index->Entries.size();
   static thread_local std::vector<TDataStream*> spareMade;
-  std::vector<TDataStream*> made = std::move(spareMade);
-  if (made.capacity() < previousMade.capacity()) made.swap(previousMade);
-  made.resize(plan.Groups.size());
+  std::vector<TDataStream*> madeList;
+  TDataStream** made = nullptr;
+  if (indexKeeps) {
+    made = Index->GroupRoom(plan.Groups.size());
+  } else {
+    madeList = std::move(spareMade);
+    madeList.resize(plan.Groups.size());
+    made = madeList.data();
+  }
   size_t next = 0;
   size_t recordAt = 0;
   for (uint32_t t = 0; t < plan.Typed.size(); ++t) {
@@ -320,21 +324,16 @@ void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Tabl
       madeRecord->RecordNo = static_cast<int32_t>(no);
       recordType.Add(std::move(madeRecord));
       const size_t end = next + plan.RecordGroups[recordAt++];
-      record.AddRangeGroups(std::span(plan.Values).subspan(next, end - next), made.data() + next);
+      record.AddRangeGroups(std::span(plan.Values).subspan(next, end - next), made + next);
       next = end;
     }
   }
   for (size_t i = 0; i < plan.Groups.size(); ++i) added[plan.Groups[i].Order] = made[i];
-  if (Index != nullptr) {
-    Index->Share(plan.Index);
-    // The groups are listed in the order of the index's entries, one for each when every
-    // entry got a group: the index then keeps them for the mirrors.
-    if (made.size() == plan.Index->Entries.size()) {
-      Index->ShareGroups(std::move(made), plan.Index->Entries.data());
-      made = std::move(previousMade);
-    }
-  }
-  spareMade = std::move(made);
+  if (Index != nullptr) Index->Share(plan.Index);
+  if (indexKeeps)
+    Index->ShareGroups(plan.Groups.size(), plan.Index->Entries.data());
+  else
+    spareMade = std::move(madeList);
   bool isNew = false;
   TRecordTypeList* patterns = List.GetRecordTypeList(kRemotePatternRecordType, isNew);
   if (TDataStream* group =

@@ -86,10 +86,10 @@ class TPseudoRecordIndex {
     }
   };
 
-  // The groups are kept (cleared) for the next build to reuse their room.
+  // The groups' room is kept for the next build.
   void Clear() {
     FTables.reset();
-    FGroups.clear();
+    FGroupCount = 0;
   }
   // The group's entry, or nullptr when the view was built without it.
   const TEntry* Find(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID) const;
@@ -105,24 +105,29 @@ class TPseudoRecordIndex {
   TDataStream* GroupAt(const TEntry* Place) const {
     // Compared as addresses: a place of other tables lies outside these entries.
     const auto offset = reinterpret_cast<uintptr_t>(Place) - reinterpret_cast<uintptr_t>(FFirstEntry);
-    return offset < FGroups.size() * sizeof(TEntry) ? FGroups[offset / sizeof(TEntry)] : nullptr;
+    return offset < FGroupCount * sizeof(TEntry) ? FGroups[offset / sizeof(TEntry)] : nullptr;
   }
-  // For FillPseudoRecordStructure: the groups it made, entry by entry (First the first entry of
-  // the tables shared); and the room of the ones given last time, emptied.
-  void ShareGroups(std::vector<TDataStream*>&& Groups, const TEntry* First) {
-    FGroups = std::move(Groups);
+  // For FillPseudoRecordStructure, after Clear: room for Count groups, one for each entry, which
+  // the build writes (the last build's room when large enough; nothing is cleared first);
+  TDataStream** GroupRoom(size_t Count) {
+    if (Count > FGroupRoom) {
+      FGroups = std::make_unique_for_overwrite<TDataStream*[]>(Count);
+      FGroupRoom = Count;
+    }
+    return FGroups.get();
+  }
+  // and, once it has written them all, the groups given (First the first entry of the tables
+  // shared).
+  void ShareGroups(size_t Count, const TEntry* First) {
+    FGroupCount = Count;
     FFirstEntry = First;
-  }
-  std::vector<TDataStream*> TakeGroups() {
-    std::vector<TDataStream*> groups = std::move(FGroups);
-    FGroups.clear();
-    groups.clear();
-    return groups;
   }
 
  private:
   std::shared_ptr<const TTables> FTables;
-  std::vector<TDataStream*> FGroups;
+  std::unique_ptr<TDataStream*[]> FGroups;
+  size_t FGroupRoom = 0;
+  size_t FGroupCount = 0;
   const TEntry* FFirstEntry = nullptr;
 };
 
