@@ -273,10 +273,15 @@ int32_t HandleFrame(TNRX840& r, const TArrivedFrame& frame, int32_t managerID,
   const TNRX840::THostBatchScope hostBatch(r);
 
   headerRead = false;
-  int32_t result = ReadOuterHeader(frame.Data, header);
-  if (result < 0) {
-    LogResult("HandlePID0011Message", result);
-    return result;
+  int32_t result = 0;
+  if (frame.Checked) {
+    ReadCheckedOuterHeader(frame.Data, header);
+  } else {
+    result = ReadOuterHeader(frame.Data, header);
+    if (result < 0) {
+      LogResult("HandlePID0011Message", result);
+      return result;
+    }
   }
   headerRead = true;
 
@@ -296,6 +301,7 @@ int32_t HandleFrame(TNRX840& r, const TArrivedFrame& frame, int32_t managerID,
   // the frame).
   const std::span<const uint8_t> payload = frame.Data.subspan(kOuterHeaderSize, header.Length);
   ctx.Frame = frame.Data.first(kOuterHeaderSize + header.Length);
+  if (frame.Checked) ctx.SetDigest(frame.Digest);
 
   switch (header.Command) {
     case kCommandLink:

@@ -61,6 +61,11 @@ struct TFrameContext {
   // FrameDigest(Frame), worked out at its first use (Digest()): a report's frame is looked
   // up and remembered by it several times.
   uint64_t Digest() const;
+  // The digest as already worked out for the same bytes.
+  void SetDigest(uint64_t digest) {
+    fDigest = digest;
+    fDigestKnown = true;
+  }
 
  private:
   mutable uint64_t fDigest = 0;
@@ -82,6 +87,10 @@ struct TArrivedFrame {
   std::span<const uint8_t> Data;
   std::span<const uint8_t> SenderIPAddress;
   uint16_t SenderPort = 0;
+  // Set when the network library checked the bytes as they arrived (start byte, length,
+  // CRC: CheckReportingFrame) and worked out their FrameDigest: neither is done again.
+  bool Checked = false;
+  uint64_t Digest = 0;
 };
 
 // Entry of every received frame, as its bytes and sender.

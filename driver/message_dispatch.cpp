@@ -247,7 +247,8 @@ void TNRX840::HandleHVNETMessage(const platform::ThreadMessage& msg) {
         HandlePID0011Frame(
             ipr::TArrivedFrame{{frame.data, frame.data_size},
                                {frame.sender_ip_address, frame.sender_ip_address_size},
-                               frame.sender_port},
+                               frame.sender_port, (frame.checks & HN_FRAME_CHECKED) != 0,
+                               frame.frame_digest},
             static_cast<int32_t>(managerID));
       else
         message = ArrivedMessage(frame, managerID, number);

@@ -35,14 +35,7 @@ uint16_t ChecksumBytes(std::span<const uint8_t> bytes) {
   return sum;
 }
 
-uint64_t FrameDigest(std::span<const uint8_t> frame) {
-  uint64_t digest = 0xCBF29CE484222325ULL;
-  for (uint8_t b : frame) {
-    digest ^= b;
-    digest *= 0x100000001B3ULL;
-  }
-  return digest;
-}
+uint64_t FrameDigest(std::span<const uint8_t> frame) { return netmsg::ReportingFrameDigest(frame); }
 
 uint16_t ChecksumStream(netmsg::TNXMemoryStream& stream) {
   const uint16_t sum = ChecksumBytes(stream.Bytes());
@@ -191,12 +184,16 @@ int32_t ReadOuterHeader(std::span<const uint8_t> data, TOuterHeader& header) {
     case netmsg::TReportingFrameCheck::kLengthBeyond:
     case netmsg::TReportingFrameCheck::kCrcMismatch: return kFrameCheckFailed;
   }
+  ReadCheckedOuterHeader(data, header);
+  return 0;
+}
+
+void ReadCheckedOuterHeader(std::span<const uint8_t> data, TOuterHeader& header) {
   header.Version = data[1];
   header.Command = data[2];
   header.Length = netmsg::WordLEAt(data, 4);
   std::copy_n(data.begin() + 6, 6, header.MAC.begin());
   header.CRC = netmsg::WordLEAt(data, 12);
-  return 0;
 }
 
 int32_t ReadInnerHeader(std::span<const uint8_t> payload, TInnerHeader& header) {

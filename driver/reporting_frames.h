@@ -137,6 +137,8 @@ uint8_t ReplyMarker(uint8_t command);
 // kFrameTooShort; start byte -> kFrameMalformed; a length beyond the bytes received or a
 // CRC that differs -> kFrameCheckFailed. 0 when the frame may be opened.
 int32_t ReadOuterHeader(std::span<const uint8_t> data, TOuterHeader& header);
+// The outer header's fields of bytes already found a frame by CheckReportingFrame.
+void ReadCheckedOuterHeader(std::span<const uint8_t> data, TOuterHeader& header);
 // The 12 inner header bytes (no checks); kInnerHeaderTooShort when fewer are given.
 int32_t ReadInnerHeader(std::span<const uint8_t> payload, TInnerHeader& header);
 

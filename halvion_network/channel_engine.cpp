@@ -1765,7 +1765,8 @@ void ChannelEngine::Impl::OnDatagram(const uint8_t* data, size_t size) {
   }
   // A WAN. What cannot be a reporting frame costs the owner nothing: dropped here, counted
   // once a second per sender.
-  if (gFrameCheck) {
+  const bool checked = gFrameCheck;
+  if (checked) {
     const netmsg::TReportingFrameCheck check = netmsg::CheckReportingFrame({data, size});
     if (check != netmsg::TReportingFrameCheck::kFrame) {
       Tally(std::string("Receive: dropped %N datagrams from %A in the last second (") +
@@ -1799,6 +1800,14 @@ void ChannelEngine::Impl::OnDatagram(const uint8_t* data, size_t size) {
     frame.sender_ip_address = address.data();
     frame.sender_ip_address_size = static_cast<uint32_t>(address.size());
     frame.sender_port = datagramFrom.port();
+    if (checked) {
+      // The frame was checked here: its owner need not check it again, and its digest is
+      // worked out on this thread rather than on the owner's (whose thread is the one
+      // every frame waits for).
+      frame.checks = HN_FRAME_CHECKED;
+      const size_t length = netmsg::kReportingOuterHeaderSize + (data[4] | (data[5] << 8));
+      frame.frame_digest = netmsg::ReportingFrameDigest({data, length});
+    }
     kept = Counted(sink.ArrivedFrame(frame, sender), sender);
   } else {
     auto frame = std::make_unique<netmsg::TNXPID0011_Message>();

@@ -196,7 +196,15 @@ typedef struct hn_frame {
   uint8_t sender_version;
   /* hn_manager_push_frame only (0 in what hn_manager_event_frame gives): HN_PUSH_* below. */
   uint32_t options;
+  /* hn_manager_event_frame only (0 in a push, where it is not read): HN_FRAME_CHECKED when
+   * the library found the data a whole reporting frame as it received it (start byte, a
+   * length within the data, the payload's CRC as stated); frame_digest is then the FNV-1a
+   * 64-bit digest of the frame's bytes up to its stated length, else 0. */
+  uint32_t checks;
+  uint64_t frame_digest;
 } hn_frame;
+
+#define HN_FRAME_CHECKED 1u
 
 /* Options of a push, for a pusher that does not act on what they would tell it. */
 #define HN_PUSH_UNANNOUNCED 1u /* no WM_HN_MANAGER_MSG_STARTED */

@@ -45,15 +45,16 @@ bool EcbContextCache::Run(const EVP_CIPHER* cipher, const uint8_t* key, size_t k
     // through the provider's parameters, which costs more than a frame's cipher.
     ok = true;
   } else if (same) {
-    // The context keeps its key schedule and its padding left off; only the cipher's state
-    // starts again, dropping whatever a failed run held back. Were the padding back on, the
-    // count checked below would differ and the run fail, never give other bytes.
+    // The context keeps its key schedule and its padding as it was made; only the cipher's
+    // state starts again, dropping whatever a failed run held back. Were the deciphering
+    // one's padding back on, the count checked below would differ and the run fail, never
+    // give other bytes.
     ok = EVP_CipherInit_ex(slot.ctx, nullptr, nullptr, nullptr, nullptr, encrypt ? 1 : 0) == 1;
   } else if (slot.ctx != nullptr && slot.cipher == cipher && keyLength <= slot.key.size()) {
     // Another key for the same cipher (the next frame is from another account): the context
     // is keyed again in place. Making a new one would look the cipher up in the provider's
     // store again (a shared lock and a hash look-up) and set its padding through the
-    // parameters; the padding stays off as above.
+    // parameters; the padding stays as it was made.
     ok = EVP_CipherInit_ex(slot.ctx, nullptr, nullptr, key, nullptr, encrypt ? 1 : 0) == 1;
     if (ok) {
       OPENSSL_cleanse(slot.key.data(), slot.key.size());
@@ -63,9 +64,14 @@ bool EcbContextCache::Run(const EVP_CIPHER* cipher, const uint8_t* key, size_t k
   } else {
     Forget(slot);
     slot.ctx = EVP_CIPHER_CTX_new();
+    // The deciphering context has OpenSSL's padding off: with it on, a run's last block would
+    // be held back for a final that takes it for padding. The enciphering one keeps it on and
+    // is never finished: whole blocks all come out of the update, and a context with the
+    // padding off has it set off again by OpenSSL at every keying (a parameter call, a third
+    // of what keying it for another account costs).
     ok = slot.ctx != nullptr && keyLength <= slot.key.size() &&
          EVP_CipherInit_ex(slot.ctx, cipher, nullptr, key, nullptr, encrypt ? 1 : 0) == 1 &&
-         EVP_CIPHER_CTX_set_padding(slot.ctx, 0) == 1;
+         (encrypt || EVP_CIPHER_CTX_set_padding(slot.ctx, 0) == 1);
     if (ok) {
       slot.cipher = cipher;
       slot.keyLength = keyLength;
@@ -81,7 +87,9 @@ bool EcbContextCache::Run(const EVP_CIPHER* cipher, const uint8_t* key, size_t k
   int outLength = 0;
   if (size > 0) ok = EVP_CipherUpdate(slot.ctx, data, &outLength, data, size) == 1;
   int finalLength = 0;
-  if (ok) ok = EVP_CipherFinal_ex(slot.ctx, data + outLength, &finalLength) == 1;
+  // Enciphering, the update gave every whole block: a part of a block left over is held back
+  // (the count below fails the run) and a final would add a block of padding.
+  if (ok && !encrypt) ok = EVP_CipherFinal_ex(slot.ctx, data + outLength, &finalLength) == 1;
   ok = ok && outLength + finalLength == size;
   // A failed run keeps the keyed context but leaves it to be started again before its next use.
   slot.ended = ok;

@@ -20,8 +20,8 @@ class EcbContextCache {
   EcbContextCache& operator=(const EcbContextCache&) = delete;
   ~EcbContextCache();
 
-  // Enciphers or deciphers `size` bytes of `data` in place with OpenSSL's padding off; false
-  // when the cipher refuses them (a part of a block left over, a key of the wrong length).
+  // Enciphers or deciphers `size` bytes of `data` in place, without padding; false when the
+  // cipher refuses them (a part of a block left over, a key of the wrong length).
   bool Run(const EVP_CIPHER* cipher, const uint8_t* key, size_t keyLength, uint8_t* data,
            int32_t size, bool encrypt);
 

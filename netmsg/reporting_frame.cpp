@@ -16,6 +16,15 @@ TReportingFrameCheck CheckReportingFrame(std::span<const uint8_t> data) {
   return crc == stated ? TReportingFrameCheck::kFrame : TReportingFrameCheck::kCrcMismatch;
 }
 
+uint64_t ReportingFrameDigest(std::span<const uint8_t> frame) {
+  uint64_t digest = 0xCBF29CE484222325ULL;
+  for (uint8_t b : frame) {
+    digest ^= b;
+    digest *= 0x100000001B3ULL;
+  }
+  return digest;
+}
+
 const char* ReportingFrameCheckText(TReportingFrameCheck check) {
   switch (check) {
     case TReportingFrameCheck::kFrame: return "a frame";

@@ -23,6 +23,10 @@ enum class TReportingFrameCheck {
 
 TReportingFrameCheck CheckReportingFrame(std::span<const uint8_t> data);
 
+// A 64-bit digest (FNV-1a) of a whole frame (outer header and payload, nothing after its
+// stated length), by which the driver knows a frame taken or seen again.
+uint64_t ReportingFrameDigest(std::span<const uint8_t> frame);
+
 // A word of the reason, for log lines.
 const char* ReportingFrameCheckText(TReportingFrameCheck check);
 

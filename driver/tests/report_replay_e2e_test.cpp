@@ -300,6 +300,34 @@ TEST_F(RecordedFrames, ARecordedReportSentBackLaterIsAnsweredAndNoAlarm) {
   }
 }
 
+// A datagram may carry bytes after the frame's stated length, which are not part of the
+// frame: a recorded report sent back with bytes added after it is the same report. Sent
+// back after the module's next report, which echoes the same stamp (the answers come within
+// one second), neither its sequence number nor its echo tells it from a new report: only
+// the frame itself does.
+TEST_F(RecordedFrames, ARecordedReportWithBytesAfterItIsStillTheSameReport) {
+  uint16_t sequence = 0;
+  std::vector<uint16_t> taken;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    Report(++sequence, peers::ContactIdRawEvent("357918113101016"));
+    taken.push_back(sequence);
+    auto frame = LastSent();
+    Report(++sequence, peers::ContactIdRawEvent("357918113101017"));
+    taken.push_back(sequence);
+    frame.insert(frame.end(), {0x00, 0x5A, 0xFF});
+    const auto reply = SendAgain(frame, false, AccountKey());
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->command, ipr::kCommandReport);
+    // Reporting is in order: the repetition taken would have reached both ends before this.
+    Report(++sequence, peers::ContactIdRawEvent("357918113101018"));
+    taken.push_back(sequence);
+    ASSERT_NO_FATAL_FAILURE(WaitForTaken(taken.size()));
+    EXPECT_EQ(host_.PanelEvents(), taken);
+    EXPECT_EQ(automation_.Messages().size(), taken.size());
+  }
+}
+
 TEST_F(RecordedFrames, ARecordedLinkTestSentFromElsewhereLeavesTheAddress) {
   struct Case {
     const char* what;

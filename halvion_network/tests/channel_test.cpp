@@ -26,6 +26,7 @@
 #include "netmsg/channel_messages.h"
 #include "netmsg/debug_messages.h"
 #include "netmsg/message_lists.h"
+#include "netmsg/reporting_frame.h"
 #include "netmsg/reporting_messages.h"
 #include "netmsg/service_messages.h"
 #include "platform/thread_messages.h"
@@ -389,6 +390,9 @@ TEST_F(ChannelTest, ArrivalsTakenByTheirFieldsAreTheMessagesOfTheirStreams) {
   const Bytes expected = WithoutWhatIsDrawn(*asHeldBefore);
   EXPECT_EQ(WithoutWhatIsDrawn(*byFields), expected);
   EXPECT_EQ(WithoutWhatIsDrawn(*byStream), expected);
+  // Checked as it arrived, and its digest worked out, over the frame's stated length only.
+  EXPECT_EQ(given.checks, HN_FRAME_CHECKED);
+  EXPECT_EQ(given.frame_digest, netmsg::ReportingFrameDigest(frame));
   auto& panelFrame = static_cast<TNXPID0011_Message&>(*byFields);
   EXPECT_EQ(DataOf(panelFrame), frame);
   EXPECT_EQ(panelFrame.SenderMAC.Bytes(), Bytes(frame.begin() + 6, frame.begin() + 12));
@@ -458,11 +462,59 @@ TEST_F(ChannelTest, ArrivalsTakenByTheirFieldsAreTheMessagesOfTheirStreams) {
     ASSERT_EQ(status, HN_OK);
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(raw.kind, static_cast<uint32_t>(HN_FRAME_RAW));
+    EXPECT_EQ(raw.checks, 0u);
     EXPECT_EQ(raw.sender_mac, nullptr);
     EXPECT_EQ(raw.sender_ip_address, nullptr);
     EXPECT_EQ(&answer->ClassInfo(), &TNXPID0011_RawMessage::StaticClassInfo());
     EXPECT_EQ(DataOf(static_cast<TNXStreamMessage&>(*answer)), Bytes({expectedByte}));
   }
+}
+
+// A panel's frame taken by its fields says whether the library checked it as it arrived and
+// gives its digest, over the frame's stated length (bytes after it in the datagram are not
+// the frame's); with the check turned off nothing is said, and the owner checks for itself.
+TEST_F(ChannelTest, AFrameTakenByItsFieldsSaysWhetherItWasChecked) {
+  OwnerThread owner;
+  TestManager wan(owner);
+  const uint16_t port = StartWan(wan);
+  UdpPeer panel;
+  ArrivalTaker take(wan);
+  panel.SendTo(port, ReportingFrame(20));
+  const uint32_t first = take.Next();
+  take.AsFields(first);  // not held as fields yet; from now on they are
+  take.AsStream(first);
+
+  const Bytes frame = ReportingFrame(64, 7);
+  Bytes longer = frame;
+  longer.insert(longer.end(), {0x00, 0x5A, 0xFF});
+  const Bytes garbage(40, 0x11);
+  struct Case {
+    const char* what;
+    bool check;
+    const Bytes& sent;
+    uint32_t checks;
+    uint64_t digest;
+  };
+  const Case cases[] = {
+      {"a frame", true, frame, HN_FRAME_CHECKED, netmsg::ReportingFrameDigest(frame)},
+      {"bytes after the frame", true, longer, HN_FRAME_CHECKED, netmsg::ReportingFrameDigest(frame)},
+      {"the check off", false, frame, 0u, 0u},
+      {"garbage with the check off", false, garbage, 0u, 0u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    hn_test_set_frame_check(c.check ? 1 : 0);
+    panel.SendTo(port, c.sent);
+    hn_frame given{};
+    int32_t status = HN_OK;
+    auto arrived = take.AsFields(take.Next(), &status, &given);
+    ASSERT_EQ(status, HN_OK);
+    ASSERT_NE(arrived, nullptr);
+    EXPECT_EQ(DataOf(static_cast<TNXStreamMessage&>(*arrived)), c.sent);
+    EXPECT_EQ(given.checks, c.checks);
+    EXPECT_EQ(given.frame_digest, c.digest);
+  }
+  hn_test_set_frame_check(1);
 }
 
 // Datagrams held as their fields (once the owner takes arrivals so) go through the same
