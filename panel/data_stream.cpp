@@ -377,6 +377,19 @@ void TDataStreamList::AddRangeGroups(std::span<const TRangeGroupValues> Groups, 
   }
 }
 
+TExtraData* TDataStreamList::AddExtraGroup(int32_t GroupID) {
+  // Both made before the record changes: a failed allocation leaves it as it was.
+  auto group = std::make_unique<TDataStream>();
+  std::unique_ptr<TItemData> item = CreateItem<TExtraData>();
+  auto* extra = static_cast<TExtraData*>(item.get());
+  if (item) group->AppendItem(std::move(item));
+  group->GroupID.FValue = GroupID;
+  TDataStream* raw = group.get();
+  Add(std::move(group));
+  // A registry giving no item for the class leaves the group empty, as ExtraData would.
+  return extra ? extra : raw->ExtraData();
+}
+
 std::unique_ptr<TDataStream> TDataStreamList::Extract(TDataStream* Item) {
   const int index = IndexOf(Item);
   if (index < 0) return nullptr;

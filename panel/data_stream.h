@@ -295,6 +295,10 @@ class TDataStreamList : public TDSObjectList<TDataStream> {
   // made together: the record's arrays grown once, the groups' and ranges' blocks taken from
   // their pools at once (a record view makes some 17,000 of them in a row).
   void AddRangeGroups(std::span<const TRangeGroupValues> Groups, TDataStream** Made);
+  // Appends a new group of that id holding a new extra-data item and returns the item: what a
+  // new group given the id, added, then asked for its ExtraData would hold, made in one step
+  // (a record given its extra data gets no other group on a panel's first write-back).
+  TExtraData* AddExtraGroup(int32_t GroupID);
   std::unique_ptr<TDataStream> Extract(TDataStream* Item);
   int Remove(TDataStream* Item);
   void Delete(int Index);

@@ -401,7 +401,8 @@ int32_t TDataStreamManager::SetRecordExtraData(uint32_t RecordType, uint32_t Rec
   bool isNew = false;
   TDataStreamList* rec = LoadRecordType(RecordType)->GetDataStreamList(I32(RecordNo), isNew);
   rec->ItemTypeToSave.Include(TItemDataType::idtExtra);
-  TDSMemoryStream& data = FindOrCreateGroup(*rec, GroupID)->ExtraData()->Data();
+  TDataStream* group = rec->GetDataStream(I32(GroupID));
+  TDSMemoryStream& data = (group ? group->ExtraData() : rec->AddExtraGroup(I32(GroupID)))->Data();
   // A list written back unchanged finds each record's bytes in place: only the position a
   // load leaves is set.
   if (!Bytes.empty() && data.Size() == static_cast<int64_t>(Bytes.size()) &&

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,9 +62,10 @@ std::vector<TDataStream*> AddTogether(TDataStreamList& Record, const std::vector
   return made;
 }
 
-// Both stored forms of the record, ranges included.
-std::string Stored(TDataStreamList& Record) {
+// Both stored forms of the record, ranges included (and the items of Also).
+std::string Stored(TDataStreamList& Record, std::optional<TItemDataType> Also = std::nullopt) {
   Record.ItemTypeToSave = TItemDataTypes{TItemDataType::idtEeprom, TItemDataType::idtAddressRange};
+  if (Also) Record.ItemTypeToSave.Include(*Also);
   TDSMemoryStream binary;
   Record.SaveToStream(binary);
   TRecordTypeList owner;
@@ -224,6 +226,42 @@ TEST(RangeGroups, BlocksTakenTogetherAreEachAPoolBlock) {
   for (void* p : again) Pool::Release(p);
   for (size_t k = 1; k < kCount; k += 2) Pool::Release(together[k]);
   for (void* p : single) Pool::Release(p);
+}
+
+// A group made with its extra-data item in one step holds and stores what a group added, then
+// asked for its extra data, holds: in a record with groups before it and in an empty one, the
+// record growing past its room, found by its id afterwards.
+TEST(ExtraGroups, StoreAndLookUpAsAGroupAskedForItsExtraData) {
+  for (const int before : {0, 1, 4, 7}) {
+    SCOPED_TRACE(before);
+    TDataStreamList together, alone;
+    together.RecordNo = alone.RecordNo = 3;
+    const std::vector<TRangeGroupValues> values = Values(8);
+    const std::vector<TRangeGroupValues> front(values.begin(), values.begin() + before);
+    AddOneAtATime(together, front);
+    AddOneAtATime(alone, front);
+    const uint8_t bytes[] = {7, 0, 255, 42};
+    for (const int32_t id : {11, 70, 12}) {
+      TExtraData* made = together.AddExtraGroup(id);
+      auto group = std::make_unique<TDataStream>();
+      group->GroupID = id;
+      TDataStream* raw = group.get();
+      alone.Add(std::move(group));
+      ASSERT_NE(made, nullptr);
+      TDataStream* found = together.GetDataStream(id);
+      ASSERT_EQ(found, together.Last());
+      EXPECT_EQ(found->Count(), 1);
+      EXPECT_EQ(found->ExtraData(), made);
+      EXPECT_EQ(found->FindEepromData(), nullptr);
+      made->Data().SetBytes(bytes, sizeof bytes);
+      raw->ExtraData()->Data().SetBytes(bytes, sizeof bytes);
+    }
+    const std::string stored = Stored(together, TItemDataType::idtExtra);
+    EXPECT_EQ(stored, Stored(alone, TItemDataType::idtExtra));
+    // The bytes are stored: the forms differ from those without the extra items.
+    EXPECT_NE(stored, Stored(alone));
+    EXPECT_EQ(together.Count(), before + 3);
+  }
 }
 
 }  // namespace ds_range_groups_test
