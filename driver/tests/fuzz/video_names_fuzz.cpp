@@ -22,7 +22,7 @@ std::string& Root() {
   return root;
 }
 
-TNRX840& Receiver() {
+TNRX840& VideoReceiver() {
   static TNRX840* receiver = [] {
     auto* r = new TNRX840;  // lives for the whole run
     char root[] = "/tmp/hvnet_video_fuzz_XXXXXX";
@@ -42,7 +42,7 @@ TNRX840& Receiver() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TNRX840& r = Receiver();
+  TNRX840& r = VideoReceiver();
   foundation::TMemoryStream description(std::string_view(reinterpret_cast<const char*>(data), size));
   receiver::THVXOQ50P video(description);
   const std::vector<uint8_t> accountNo{0x12, 0x34};

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr uint32_t kProducts[] = {45397, 45412, 45413, 45412};
+constexpr uint32_t kLabelProducts[] = {45397, 45412, 45413, 45412};
 
 // The installation's "DefData" folder of the run, under the temporary folder.
 const std::string& DefDataFolder() {
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)registered;
   if (size == 0) return 0;
   auto panel = panel::CreatePanelObject<panel::TWQ1550Panel>();
-  panel->SetProductID(kProducts[data[0] & 3]);
+  panel->SetProductID(kLabelProducts[data[0] & 3]);
   panel->SetLanguageID((data[0] & 4) ? panel::kWQ1550ChineseLanguage : 2);
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   if (data[0] & 8) {
