@@ -2,6 +2,8 @@
 // fields are the table of solvanta_door_table.h; the panel's named operations run them through
 // the record-access pattern. Also the whole-door operations: defaults, the door and door-list
 // writers, the label writer, the door-group defaults and the door lookup.
+#include <optional>
+
 #include "panel/families/solvanta/solvanta_door_table.h"
 #include "panel/families/solvanta/solvanta_panel.h"
 #include "panel/families/solvanta/solvanta_pgm_options.h"
@@ -632,9 +634,11 @@ void TSolvanta::SetDoor(TPanelDoor* tmpDoor, bool IsDefault) {
   // The door's fields are groups of its one record: it is found once for all of them.
   const TDataStreamManager::TRecordHold hold(DSMan(), kDoorRecordType, doorNo);
   if (IsDefault || !source->Used()) GetDoorDefault(doorNo, source);
-  // The values first: the source may be the panel's own door, which each writer changes.
-  SolvantaDoor values;
-  values.Assign(*source);
+  // The values first when the source is one of the panel's own doors, which each writer
+  // changes; a caller's door is read where it is (no writer touches it), without the copy.
+  std::optional<SolvantaDoor> copy;
+  if (FDoorList->IndexOf(source) >= 0) copy.emplace().Assign(*source);
+  SolvantaDoor& values = copy ? *copy : *source;
   SetDoorUsed(doorNo, values.Used());
   SetDoorActive(doorNo, values.Active());
   SetDoorLabel(doorNo, netmsg::WideToUtf8(values.DoorLabel()));
