@@ -47,45 +47,6 @@ class TNXIPRAccount {
   void SetAccountNo(std::vector<uint8_t> accountNo);
   void SetAccountId(int32_t id);
 
-  int32_t fAccountId = 0;
-  std::vector<uint8_t> fMACAddress;     // 6 bytes
-  std::vector<uint8_t> fLastIPAddress;  // 4 bytes, first octet first
-  std::vector<uint8_t> fAccountNo;      // 4 bytes of packed digits
-  std::vector<uint8_t> fModuleInfo;     // 16 bytes of text
-  std::vector<uint8_t> fPanelInfo;      // 16 bytes of text
-  std::vector<uint8_t> fAccountKey;     // 32 bytes, in clear; wiped when the account goes
-  int32_t fLastTimeStamp = 0;
-  uint16_t fLastIPPort = 0;
-  std::string fLastPhoneNumber;
-  uint8_t fAccountProfile = 0;   // 255: none
-  uint8_t fReportingFormat = 0;  // 0, 1 or 7; 255: refused
-  uint8_t fClientVersion = 0;
-  uint8_t fClientRevision = 0;
-  uint8_t fPanelVersion = 0;
-  uint8_t fPanelRevision = 0;
-  bool fUpdateProfile = false;
-  uint8_t fLinkRetry = 3;
-  int32_t fLinkDelay = 20;
-  uint8_t fEventRetry = 3;
-  uint8_t fEventDelay = 20;
-  uint32_t fLinkTime = 25;
-  uint32_t fSupervisionTime = 90;
-  bool fRegistered = false;
-  uint8_t fDestination = 0;
-  TAccountRegistrationType fRegistrationType = tartIP;
-  uint32_t fMonitoringStatus = kMonitoringNotPolled;
-  platform::DateTime fLastPoolingTime = 0;  // local time of the last link request
-  // The same moment on the monotonic clock (supervision's, TNRX840::SupervisionClock):
-  // silence is measured with it, so a clock step or a daylight-saving change neither marks
-  // accounts lost nor hides a silent one. Not copied by Assign.
-  uint64_t fLastPollingTick = platform::MonotonicMilliseconds();
-  std::vector<uint8_t> fPanelSerialNo;      // 4 bytes
-  std::vector<uint8_t> fModuleSerialNo;     // 4 bytes
-  uint8_t fModuleProperty = 0;
-  uint16_t fLastSequenceNo = 65535;
-  uint16_t fLastEventNo = 0;
-  uint8_t fHVNETVersion = 0;
-
   // The report frames taken from this panel lately, oldest first, each by a 64-bit digest
   // of its bytes and the time stamp it echoed: a frame recorded on the way and sent again is
   // known by them (event_reporting.cpp keeps at most kReportMemorySize, 16 bytes each).
@@ -112,31 +73,99 @@ class TNXIPRAccount {
     void push_back(TTakenReport report) { items_.push_back(report); }
     std::vector<TTakenReport>::const_iterator begin() const { return items_.begin(); }
     std::vector<TTakenReport>::const_iterator end() const { return items_.end(); }
+    // The first byte of the queue's block, null before the first report.
+    const void* data() const { return items_.data(); }
 
    private:
     std::vector<TTakenReport> items_;
   };
-  TTakenReports fTakenReports;
+  static constexpr int64_t kNoEcho = INT64_MIN;
+  static constexpr size_t kNewestEchoFrames = 8;
+
+  // The fields a panel's frame reads or writes come first, together up to
+  // fNewestEchoFrames: with a million accounts each frame's account is far from the cache,
+  // and every line of it the frame touches is a wait of its own. The rest of the object
+  // (registration, the host's fields, the index entry) follows them.
+  int32_t fAccountId = 0;
+  TAccountRegistrationType fRegistrationType = tartIP;
+  uint8_t fDestination = 0;
+  uint16_t fLastIPPort = 0;
+  int32_t fLastTimeStamp = 0;
+  uint16_t fLastSequenceNo = 65535;
+  uint32_t fMonitoringStatus = kMonitoringNotPolled;
   // The newest time stamp this panel echoed in an authentic frame while that stamp was
   // within the window (none yet: kNoEcho). A panel echoes the last stamp it was given, so
   // its own frames never echo an older one: a frame that does is a recording sent back.
   // Not copied by Assign.
-  static constexpr int64_t kNoEcho = INT64_MIN;
   int64_t fNewestEcho = kNoEcho;
+  // The ticket of this account's loss while its receiver events are still pending
+  // (TNRX840::fPendingLosses); 0: none. Not copied by Assign.
+  uint64_t fPendingLossTicket = 0;
+  platform::DateTime fLastPoolingTime = 0;  // local time of the last link request
+  // The same moment on the monotonic clock (supervision's, TNRX840::SupervisionClock):
+  // silence is measured with it, so a clock step or a daylight-saving change neither marks
+  // accounts lost nor hides a silent one. Not copied by Assign.
+  uint64_t fLastPollingTick = platform::MonotonicMilliseconds();
+  std::vector<uint8_t> fAccountKey;     // 32 bytes, in clear; wiped when the account goes
+  std::vector<uint8_t> fLastIPAddress;  // 4 bytes, first octet first
+  std::vector<uint8_t> fMACAddress;     // 6 bytes
+  TTakenReports fTakenReports;
   // Digests of the frames seen echoing fNewestEcho (at most kNewestEchoFrames): a frame
   // that echoes it too but is none of them is the panel's own.
-  static constexpr size_t kNewestEchoFrames = 8;
   std::vector<uint64_t> fNewestEchoFrames;
+
+  std::vector<uint8_t> fAccountNo;      // 4 bytes of packed digits
+  std::vector<uint8_t> fModuleInfo;     // 16 bytes of text
+  std::vector<uint8_t> fPanelInfo;      // 16 bytes of text
+  std::string fLastPhoneNumber;
+  uint8_t fAccountProfile = 0;   // 255: none
+  uint8_t fReportingFormat = 0;  // 0, 1 or 7; 255: refused
+  uint8_t fClientVersion = 0;
+  uint8_t fClientRevision = 0;
+  uint8_t fPanelVersion = 0;
+  uint8_t fPanelRevision = 0;
+  bool fUpdateProfile = false;
+  uint8_t fLinkRetry = 3;
+  int32_t fLinkDelay = 20;
+  uint8_t fEventRetry = 3;
+  uint8_t fEventDelay = 20;
+  uint32_t fLinkTime = 25;
+  uint32_t fSupervisionTime = 90;
+  bool fRegistered = false;
+  std::vector<uint8_t> fPanelSerialNo;      // 4 bytes
+  std::vector<uint8_t> fModuleSerialNo;     // 4 bytes
+  uint8_t fModuleProperty = 0;
+  uint16_t fLastEventNo = 0;
+  uint8_t fHVNETVersion = 0;
   // The registration under way: the time stamp the receiver gave in its answer to the last
   // step (0x21 after 0x20, 0x23 after 0x22), which the next step must echo. Step 0: none.
   uint8_t fRegistrationStep = 0;
   int32_t fRegistrationStamp = 0;
-  // The ticket of this account's loss while its receiver events are still pending
-  // (TNRX840::fPendingLosses); 0: none. Not copied by Assign.
-  uint64_t fPendingLossTicket = 0;
 
   // The account's place in its list's indexes (kept by the list).
   TAccountIndexEntry fIndexEntry;
+
+  // Asks for the lines of the fields a frame reads and of the blocks they point to (key,
+  // address, MAC address, the frames taken and those echoing the newest stamp) at once, as
+  // soon as the frame's account is found: the misses of an account out of the cache then
+  // overlap, instead of each waiting its turn as the handling reaches it. Changes nothing.
+  void PrefetchFrameFields() const {
+    const char* self = reinterpret_cast<const char*>(this);
+    const char* hotEnd = reinterpret_cast<const char*>(&fNewestEchoFrames + 1);
+    for (const char* line = self; line < hotEnd; line += 64) __builtin_prefetch(line);
+    __builtin_prefetch(hotEnd - 1);
+    auto block = [](const void* data, size_t bytes) {
+      if (data == nullptr || bytes == 0) return;
+      const char* first = static_cast<const char*>(data);
+      for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(first + at);
+      __builtin_prefetch(first + bytes - 1);
+    };
+    block(fAccountKey.data(), fAccountKey.size());
+    block(fLastIPAddress.data(), fLastIPAddress.size());
+    block(fMACAddress.data(), fMACAddress.size());
+    block(fNewestEchoFrames.data(), fNewestEchoFrames.size() * sizeof(uint64_t));
+    block(fTakenReports.data(), fTakenReports.size() * sizeof(TTakenReport));
+  }
 
   // "Is set": at least 4 bytes and one of them not zero.
   bool PanelSerialNoIsSet() const;

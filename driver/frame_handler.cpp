@@ -82,6 +82,7 @@ int32_t OpenInnerFrame(TNRX840& r, uint8_t command, TFrameContext& ctx,
   if (!MarkerMatches(command, inner.Marker)) return kFrameMalformed;
 
   account = r.fAccounts.GetTNXIPRAccount(ctx.MAC, ctx.RegType);
+  if (account != nullptr) account->PrefetchFrameFields();
   const bool registration = command == kCommandRegistration;
   if (!registration && account == nullptr) {
     if (command == kCommandReport || command == kCommandVideoReport ||
