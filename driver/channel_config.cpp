@@ -155,9 +155,15 @@ void TNRX840::ConfigureOutputDevice(const TOutputDevice_Parameters* pOutputDevic
     device.ManagerID = CreateManager(device.OwnerThreadID);
     // The automation software's answers are taken on the channel's thread that reads them
     // when it can (TakeOutputAnswerByte); the manager goes before the driver does.
-    if (device.ManagerID != 0)
+    if (device.ManagerID != 0) {
       hn_manager_set_answer_taker(static_cast<uint32_t>(device.ManagerID), &TNRX840::TakeOutputAnswerByte,
                                   this);
+      // The channel has posted no notice yet: both counts start here.
+      fActivityForwarded.store(0, std::memory_order_relaxed);
+      fActivityManager.store(static_cast<uint32_t>(device.ManagerID), std::memory_order_release);
+      hn_manager_set_activity_taker(static_cast<uint32_t>(device.ManagerID),
+                                    &TNRX840::TakeOutputActivity, this);
+    }
     PostHostMessage(WM_OutputDeviceConfigured, static_cast<uintptr_t>(device.ManagerID), 1);
   }
   ConfigureMemoryLog(device.ManagerID);

@@ -162,11 +162,37 @@ void TNRX840::PostHostMessage(uint32_t message, uintptr_t wParam, intptr_t lPara
 }
 
 void TNRX840::ForwardActivityNotification(const platform::ThreadMessage& msg) {
-  if (fClientThreadID.load() == HVNET_NO_ACTIVITY_THREAD) return;
-  if (msg.message == WM_HN_MANAGER_TX)
-    PostHostMessage(WM_ChannelTransmit, msg.wParam, msg.lParam);
-  else if (msg.message == WM_HN_MANAGER_RX)
-    PostHostMessage(WM_ChannelReceive, msg.wParam, msg.lParam);
+  if (fClientThreadID.load() != HVNET_NO_ACTIVITY_THREAD) {
+    if (msg.message == WM_HN_MANAGER_TX)
+      PostHostMessage(WM_ChannelTransmit, msg.wParam, msg.lParam);
+    else if (msg.message == WM_HN_MANAGER_RX)
+      PostHostMessage(WM_ChannelReceive, msg.wParam, msg.lParam);
+  }
+  // Counted once in the host's queue (or dropped): the output channel's thread may then
+  // post the next ones itself.
+  if (static_cast<uint32_t>(msg.wParam) == fActivityManager.load(std::memory_order_relaxed))
+    fActivityForwarded.fetch_add(1, std::memory_order_release);
+}
+
+int32_t TNRX840::TakeOutputActivity(void* driver, uint32_t managerID, uint64_t posted,
+                                    const hn_notice* notices, uint32_t count) {
+  auto& self = *static_cast<TNRX840*>(driver);
+  // The library posts none of the channel's notices meanwhile: when every one posted to the
+  // state-machine thread is in the host's queue, these go behind them in their order.
+  constexpr uint32_t kMost = 8;
+  if (count > kMost || managerID != self.fActivityManager.load(std::memory_order_relaxed) ||
+      posted != self.fActivityForwarded.load(std::memory_order_acquire) ||
+      self.fHostBatch.owner.load(std::memory_order_relaxed) == platform::CurrentThreadId())
+    return 0;
+  const platform::ThreadId host = self.fClientThreadID.load();
+  if (host == HVNET_NO_ACTIVITY_THREAD) return 1;
+  platform::ThreadMessage messages[kMost];
+  for (uint32_t i = 0; i < count; ++i)
+    messages[i] = {notices[i].message == WM_HN_MANAGER_TX ? WM_ChannelTransmit : WM_ChannelReceive,
+                   static_cast<uintptr_t>(managerID), notices[i].count};
+  // A message that cannot be delivered is lost, as the state-machine thread's would be.
+  (void)platform::PostThreadMessages(host, messages, count);
+  return 1;
 }
 
 // ---------------------------------------------------------------------------------------

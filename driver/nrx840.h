@@ -44,6 +44,7 @@ class TDeferredAccountSave;
 struct TArrivedFrame;
 }
 struct hn_frame;
+struct hn_notice;
 
 class TNRX840 {
  public:
@@ -95,6 +96,11 @@ class TNRX840 {
   // takes none itself, so that no answer overtakes one read before it. Raised by the
   // channel's thread only, lowered under CS.
   std::atomic<uint32_t> fOutputAnswersHandedOn{0};
+  // The output channel's manager and how many of its transmit and receive notices the
+  // state-machine thread has passed on to the host (ForwardActivityNotification): its
+  // thread passes those of an answer it took on itself only when none waits before them.
+  std::atomic<uint32_t> fActivityManager{0};
+  std::atomic<uint64_t> fActivityForwarded{0};
   // Answers to a running account import.
   platform::Event fCancelImportEvent{true, false};
   platform::Event fOverwriteImportEvent{true, false};
@@ -257,6 +263,12 @@ class TNRX840 {
   // the automation software handled on the thread that read it, which also writes the next
   // message, when the driver lock is free; otherwise it arrives as ever. 1 when taken.
   static int32_t TakeOutputAnswerByte(void* driver, uint32_t managerID, uint8_t byte);
+  // The output channel's taker of the transmit and receive notices of an answer taken
+  // (hn_manager_set_activity_taker): passed on to the host from that thread, in one post
+  // behind the answer's own, when the state-machine thread has passed on every notice of
+  // the channel posted to it before; otherwise left to it. 1 when taken.
+  static int32_t TakeOutputActivity(void* driver, uint32_t managerID, uint64_t posted,
+                                    const hn_notice* notices, uint32_t count);
   // An ACK, NAK or heart beat of the automation software, with CS held; `here`: the
   // calling thread handles the ACK now (else the state-machine thread is woken for it).
   void TakeOutputAnswerHeld(OutputAnswer answer, bool here);

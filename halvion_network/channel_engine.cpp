@@ -498,6 +498,13 @@ struct ChannelEngine::Impl {
   // notices of the write it answers.
   std::mutex directMutex;
   int directFd = -1;
+  // While every byte of an output device's read so far was taken where it was read, the
+  // transmit notices of the writes the taker makes on this thread wait with the read's
+  // receive notice, handed over together at its end (ChannelSink::OfferActivity): the
+  // owner, which passes them on, need not be woken for them. This thread's own.
+  bool holdingActivity = false;
+  std::vector<hn_notice> heldActivity;
+  void NotifyHeldActivity();
   std::atomic<bool> directOpen{false};  // directFd >= 0, for a look without the lock
   std::atomic<uint64_t> unfinished{0};  // pushed messages handed to this thread, not completed
   // A message is handed over built, as its stream (read here, on this thread, so that the
@@ -1896,8 +1903,25 @@ void ChannelEngine::Impl::LinkBytes(StreamLink* from, const uint8_t* data, size_
   // next message went out.
   platform::HeldWakes oneWake;
   const bool offered = kind == ChannelKind::kOutput;
+  // Whatever ends the read, nothing stays held past it.
+  struct HeldActivityEnd {
+    Impl& self;
+    ~HeldActivityEnd() {
+      try {
+        self.NotifyHeldActivity();
+      } catch (...) {
+        // Only a post that found no memory: the notices go, as a throw in the read's
+        // handling loses its receive notice.
+        self.holdingActivity = false;
+        self.heldActivity.clear();
+      }
+    }
+  } heldActivityEnd{*this};
+  holdingActivity = offered && sink.OffersActivity();
   for (size_t i = 0; i < size; ++i) {
     if (offered && sink.TakeAnswerByte(data[i])) continue;
+    // The notices held so far go before the byte left, and the rest as ever.
+    NotifyHeldActivity();
     // A write of the pushing thread announces itself before the answers to it.
     std::lock_guard order(directMutex);
     auto raw = std::make_unique<netmsg::TNXPID0011_RawMessage>();
@@ -1905,8 +1929,22 @@ void ChannelEngine::Impl::LinkBytes(StreamLink* from, const uint8_t* data, size_
     raw->SetData({data[i]});
     Arrived(std::move(raw), sender);
   }
+  if (holdingActivity) {
+    holdingActivity = false;
+    heldActivity.push_back({WM_HN_MANAGER_RX, static_cast<intptr_t>(size)});
+    sink.OfferActivity(heldActivity.data(), heldActivity.size());
+    heldActivity.clear();
+    return;
+  }
   // After the messages: when the owner sees the count, every byte of it was handed over.
   Notify(WM_HN_MANAGER_RX, static_cast<intptr_t>(size));
+}
+
+void ChannelEngine::Impl::NotifyHeldActivity() {
+  if (!holdingActivity) return;
+  holdingActivity = false;
+  for (const hn_notice& notice : heldActivity) Notify(notice.message, notice.count);
+  heldActivity.clear();
 }
 
 void ChannelEngine::Impl::LinkFailed(StreamLink* from, const boost::system::error_code& error) {
@@ -1988,7 +2026,11 @@ bool ChannelEngine::Impl::WriteNow(const uint8_t* data, size_t size,
     moreBytes[kTransmitLine] += size;
   }
   window.unlock();
-  Notify(WM_HN_MANAGER_TX, static_cast<intptr_t>(size));
+  // Written by the channel's thread for an answer it read: held with that read's notices.
+  if (io.get_executor().running_in_this_thread() && holdingActivity)
+    heldActivity.push_back({WM_HN_MANAGER_TX, static_cast<intptr_t>(size)});
+  else
+    Notify(WM_HN_MANAGER_TX, static_cast<intptr_t>(size));
   // Nobody would see its completion: it was not built (nor counted as on its way).
   if (!message) return true;
   message->ResultCode = 0;

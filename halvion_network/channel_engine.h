@@ -43,6 +43,13 @@ class ChannelSink {
   // A byte read from an output device's stream peer, offered before it arrives: true when
   // the owner took it where it was read (then it does not arrive).
   virtual bool TakeAnswerByte(uint8_t) { return false; }
+  // Whether the transmit and receive notices of a read whose every byte was taken are
+  // handed over together at the read's end (OfferActivity) instead of one by one.
+  virtual bool OffersActivity() { return false; }
+  // Those notices, in their order.
+  virtual void OfferActivity(const hn_notice* notices, size_t count) {
+    for (size_t i = 0; i < count; ++i) (void)Notify(notices[i].message, notices[i].count);
+  }
   // Any other notification of hn_manager.h; the status of hn_manager.h.
   virtual int32_t Notify(uint32_t message, intptr_t lParam) = 0;
 };

@@ -89,6 +89,15 @@ int32_t hn_manager_set_answer_taker(uint32_t manager_id, hn_answer_taker taker, 
   });
 }
 
+int32_t hn_manager_set_activity_taker(uint32_t manager_id, hn_activity_taker taker,
+                                       void* context) {
+  return GuardedCall([&] {
+    const FoundManager manager(manager_id);
+    if (!manager) return E_HN_INVALID_SESSION;
+    return manager->SetActivityTaker(taker, context);
+  });
+}
+
 int32_t hn_manager_debug(uint32_t manager_id, uint32_t level, const char* text,
                          int32_t length) {
   return GuardedCall([&] {

@@ -250,6 +250,24 @@ HN_EXPORT int32_t hn_manager_event_frame(uint32_t manager_id, uint32_t msg_numbe
 typedef int32_t (*hn_answer_taker)(void* context, uint32_t manager_id, uint8_t byte);
 HN_EXPORT int32_t hn_manager_set_answer_taker(uint32_t manager_id, hn_answer_taker taker,
                                               void* context);
+/* A transmit or receive notice (WM_HN_MANAGER_TX, WM_HN_MANAGER_RX) and its byte count. */
+typedef struct hn_notice {
+  uint32_t message;
+  intptr_t count;
+} hn_notice;
+/* A taker of the transmit and receive notices of a read whose every byte the answer taker
+ * took: called on the channel's thread after the last offer of that read, with the transmit
+ * notices of what the taker's pushes wrote on that thread meanwhile and the read's receive
+ * notice, in their order, and with `posted`, how many transmit and receive notices the
+ * manager has posted to its owner since it was made. A nonzero return takes them (nothing
+ * is posted for them); zero leaves them to be posted to the owner, in their order and in
+ * one post. No transmit or receive notice of the manager is posted while the taker runs.
+ * A read with a byte left posts its notices as ever. A NULL taker ends the offers; the call
+ * returns once no offer is running. E_HN_INVALID_SESSION for an unknown or closed manager. */
+typedef int32_t (*hn_activity_taker)(void* context, uint32_t manager_id, uint64_t posted,
+                                     const hn_notice* notices, uint32_t count);
+HN_EXPORT int32_t hn_manager_set_activity_taker(uint32_t manager_id, hn_activity_taker taker,
+                                                void* context);
 /* One log line: 8-bit text and its length in characters. */
 HN_EXPORT int32_t hn_manager_debug(uint32_t manager_id, uint32_t level, const char* text,
                                    int32_t length);

@@ -396,7 +396,40 @@ ArrivalResult Manager::ArrivedFrame(const hn_frame& frame, uint32_t sender) {
 int32_t Manager::Notify(uint32_t message, intptr_t lParam) {
   std::lock_guard lock(mutex_);
   if (!open_) return E_HN_INVALID_SESSION;
-  return PostToOwner(message, lParam) ? HN_OK : E_HN_FAIL;
+  if (!PostToOwner(message, lParam)) return E_HN_FAIL;
+  if (message == WM_HN_MANAGER_TX || message == WM_HN_MANAGER_RX) ++activityPosted_;
+  return HN_OK;
+}
+
+int32_t Manager::SetActivityTaker(hn_activity_taker taker, void* context) {
+  if (Closing()) return E_HN_INVALID_SESSION;
+  std::lock_guard lock(takerMutex_);
+  activityTaker_ = taker;
+  activityContext_ = taker != nullptr ? context : nullptr;
+  hasActivityTaker_.store(taker != nullptr, std::memory_order_release);
+  return HN_OK;
+}
+
+bool Manager::OffersActivity() {
+  return hasActivityTaker_.load(std::memory_order_acquire) && !Closing();
+}
+
+void Manager::OfferActivity(const hn_notice* notices, size_t count) {
+  if (count == 0) return;
+  std::lock_guard taker(takerMutex_);
+  // Under the manager's lock, as every post to the owner: no notice of the manager goes to
+  // the owner between the count the taker is given and its decision.
+  std::lock_guard lock(mutex_);
+  if (!open_) return;
+  if (activityTaker_ != nullptr &&
+      activityTaker_(activityContext_, id_, activityPosted_, notices,
+                     static_cast<uint32_t>(count)) != 0)
+    return;
+  activityPost_.clear();
+  for (size_t i = 0; i < count; ++i)
+    activityPost_.push_back({notices[i].message, static_cast<uintptr_t>(id_), notices[i].count});
+  if (platform::PostThreadMessages(owner_, activityPost_.data(), activityPost_.size()))
+    activityPosted_ += count;
 }
 
 int32_t Manager::SetAnswerTaker(hn_answer_taker taker, void* context) {
@@ -450,6 +483,9 @@ void Manager::Close() {
     taker_ = nullptr;
     takerContext_ = nullptr;
     hasTaker_.store(false, std::memory_order_release);
+    activityTaker_ = nullptr;
+    activityContext_ = nullptr;
+    hasActivityTaker_.store(false, std::memory_order_release);
   }
   // The engine (its sockets and ports) and the held messages are freed here.
 }

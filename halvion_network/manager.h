@@ -59,6 +59,10 @@ class Manager : public ChannelSink {
   // hn_manager_set_answer_taker.
   int32_t SetAnswerTaker(hn_answer_taker taker, void* context);
   bool TakeAnswerByte(uint8_t byte) override;
+  // hn_manager_set_activity_taker.
+  int32_t SetActivityTaker(hn_activity_taker taker, void* context);
+  bool OffersActivity() override;
+  void OfferActivity(const hn_notice* notices, size_t count) override;
   int32_t Notify(uint32_t message, intptr_t lParam) override;
   int32_t LocalPort(uint16_t& port);
 
@@ -133,6 +137,10 @@ class Manager : public ChannelSink {
   hn_answer_taker taker_ = nullptr;
   void* takerContext_ = nullptr;
   std::atomic<bool> hasTaker_{false};  // taker_ != nullptr, for a look without the lock
+  // The activity taker, under takerMutex_ as well (an offer runs outside the answer's).
+  hn_activity_taker activityTaker_ = nullptr;
+  void* activityContext_ = nullptr;
+  std::atomic<bool> hasActivityTaker_{false};
   const uint32_t id_;
   const platform::ThreadId owner_;
   std::atomic<bool> closing_{false};
@@ -147,6 +155,9 @@ class Manager : public ChannelSink {
   std::shared_ptr<ChannelEngine> engine_;
   std::deque<Bytes> pending_;
   HeldByNumber completed_;
+  // Transmit and receive notices posted to the owner so far (hn_activity_taker's `posted`).
+  uint64_t activityPosted_ = 0;
+  std::vector<platform::ThreadMessage> activityPost_;  // the room of an offer's one post
   size_t completedCount_ = 0;
   // Nodes of streamed completions taken, each with its held message and the room of its
   // stream, kept for the next ones: the channel's thread stores them and the owner's thread

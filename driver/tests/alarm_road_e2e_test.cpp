@@ -474,6 +474,33 @@ TEST_F(AlarmRoadEndToEnd, EventsACKedOneByOneGoOutOnceInOrderAndAnEndedWaitSends
   ASSERT_TRUE(automation.WaitForMessages(kEvents + 1, kLimit));
   WaitForStatuses(PanelEventId(kEvents), {tesReportedWaitingForACK, tesACKed});
   EXPECT_EQ(automation.Messages().size(), size_t{kEvents} + 1);
+  // The host hears of every byte each way once, each message's transmit before the answer
+  // to it, whichever thread passed the notices on.
+  size_t written = 0;
+  for (const auto& message : automation.Messages()) written += message.size();
+  const auto output = static_cast<uintptr_t>(receiver_->fOutputDevice->ManagerID);
+  const auto counted = [&](const std::vector<platform::ThreadMessage>& received, uint32_t number) {
+    size_t bytes = 0;
+    for (const auto& m : received)
+      if (m.message == number && m.wParam == output) bytes += static_cast<size_t>(m.lParam);
+    return bytes;
+  };
+  EXPECT_TRUE(host_.WaitUntilReceived([&](const std::vector<platform::ThreadMessage>& received) {
+    return counted(received, WM_ChannelTransmit) >= written &&
+           counted(received, WM_ChannelReceive) >= size_t{kEvents} + 1;
+  }));
+  std::this_thread::sleep_for(100ms);
+  const auto received = host_.Received();
+  EXPECT_EQ(counted(received, WM_ChannelTransmit), written);
+  EXPECT_EQ(counted(received, WM_ChannelReceive), size_t{kEvents} + 1);
+  size_t transmits = 0, answers = 0;
+  for (const auto& m : received) {
+    if (m.wParam != output) continue;
+    if (m.message == WM_ChannelTransmit) ++transmits;
+    if (m.message == WM_ChannelReceive) {
+      EXPECT_LE(++answers, transmits);
+    }
+  }
 }
 
 TEST_F(AlarmRoadEndToEnd, SilenceUntilTheRetryLimitParksTheHeadAndKeepsTheRestInOrder) {

@@ -127,6 +127,51 @@ TEST_F(HostQueue, ActivityNotificationsAreForwarded) {
   }
 }
 
+// The output channel's notices of an answer its thread took go to the host from there only
+// when every notice of the channel posted to the state-machine thread before them has been
+// passed on: never ahead of one still waiting there.
+TEST_F(HostQueue, AnAnswersNoticesNeverOvertakeThoseWaitingToBePassedOn) {
+  static constexpr uint32_t kOutput = 7;
+  const hn_notice answer[] = {{WM_HN_MANAGER_TX, 30}, {WM_HN_MANAGER_RX, 1}};
+  TNRX840 receiver;
+  receiver.fClientThreadID = platform::CurrentThreadId();
+  receiver.fActivityManager = kOutput;
+  const auto take = [&](uint32_t manager, uint64_t posted) {
+    return TNRX840::TakeOutputActivity(&receiver, manager, posted, answer, 2);
+  };
+  const auto seen = [] {
+    std::vector<std::pair<uint32_t, intptr_t>> got;
+    for (const auto& msg : TakeAll()) {
+      EXPECT_EQ(msg.wParam, kOutput);
+      got.emplace_back(msg.message, msg.lParam);
+    }
+    return got;
+  };
+  using Seen = std::vector<std::pair<uint32_t, intptr_t>>;
+  // Nothing posted before: passed on at once, in their order.
+  EXPECT_EQ(take(kOutput, 0), 1);
+  EXPECT_EQ(seen(), Seen({{WM_ChannelTransmit, 30}, {WM_ChannelReceive, 1}}));
+  // Two posted to the state-machine thread, one passed on: left to it.
+  receiver.ForwardActivityNotification({WM_HN_MANAGER_TX, kOutput, 12});
+  EXPECT_EQ(take(kOutput, 2), 0);
+  EXPECT_EQ(seen(), Seen({{WM_ChannelTransmit, 12}}));
+  // Both passed on: these go behind them.
+  receiver.ForwardActivityNotification({WM_HN_MANAGER_RX, kOutput, 1});
+  EXPECT_EQ(take(kOutput, 2), 1);
+  EXPECT_EQ(seen(), Seen({{WM_ChannelReceive, 1}, {WM_ChannelTransmit, 30}, {WM_ChannelReceive, 1}}));
+  // Another channel's notices are not counted, nor taken.
+  receiver.ForwardActivityNotification({WM_HN_MANAGER_TX, kOutput + 1, 5});
+  TakeAll();
+  EXPECT_EQ(take(kOutput + 1, 0), 0);
+  EXPECT_EQ(take(kOutput, 2), 1);
+  EXPECT_EQ(seen(), Seen({{WM_ChannelTransmit, 30}, {WM_ChannelReceive, 1}}));
+  // Without an activity thread they are dropped, as the state-machine thread drops them.
+  receiver.fClientThreadID = HVNET_NO_ACTIVITY_THREAD;
+  EXPECT_EQ(take(kOutput, 2), 1);
+  receiver.fClientThreadID = platform::CurrentThreadId();
+  EXPECT_THAT(TakeAll(), ::testing::IsEmpty());
+}
+
 TEST_F(HostQueue, PostingFromAnotherThread) {
   TNRX840 receiver;
   receiver.fClientThreadID = platform::CurrentThreadId();

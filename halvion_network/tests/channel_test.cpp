@@ -1015,6 +1015,119 @@ TEST_F(ChannelTest, AnAnswerTakerIsOfferedEveryByteInItsOrder) {
   EXPECT_EQ(taker.Offered(), written);
 }
 
+// The transmit and receive notices of a read the answer taker took whole, with those of the
+// writes its pushes made on the channel's thread meanwhile, are offered to an activity taker
+// together and in their order, with the count of those posted to the owner before; declined,
+// they reach the owner in that order; a read with a byte left posts them as ever, the write's
+// notice before the byte left.
+TEST_F(ChannelTest, AnActivityTakerIsOfferedTheNoticesOfAReadTakenWhole) {
+  OwnerThread owner;
+  TestManager output(owner);
+  const uint16_t port = StartOutputTcp(output);
+  struct Takers {
+    std::mutex mutex;
+    bool take = true;
+    struct Offer {
+      uint64_t posted;
+      std::vector<std::pair<uint32_t, intptr_t>> notices;
+    };
+    std::vector<Offer> offers;
+    // Each ACK is taken and answered with the next message, as the driver's taker does.
+    static int32_t Answer(void*, uint32_t id, uint8_t byte) {
+      if (byte != 0x06) return 0;
+      auto raw = RawMessage({'M', 'M'});
+      hn_frame frame{};
+      if (!halvion_network::FrameOfMessage(*raw, frame)) return 0;
+      frame.options = HN_PUSH_UNANNOUNCED | HN_PUSH_UNANSWERED;
+      return hn_manager_push_frame(id, &frame) == HN_OK ? 1 : 0;
+    }
+    static int32_t Activity(void* context, uint32_t, uint64_t posted, const hn_notice* notices,
+                            uint32_t count) {
+      auto& self = *static_cast<Takers*>(context);
+      std::lock_guard lock(self.mutex);
+      Offer& offer = self.offers.emplace_back(Offer{posted, {}});
+      for (uint32_t i = 0; i < count; ++i) offer.notices.emplace_back(notices[i].message, notices[i].count);
+      return self.take ? 1 : 0;
+    }
+    std::vector<Offer> Offers() {
+      std::lock_guard lock(mutex);
+      return offers;
+    }
+    void Take(bool on) {
+      std::lock_guard lock(mutex);
+      take = on;
+    }
+  } takers;
+  ASSERT_EQ(hn_manager_set_answer_taker(output.id(), &Takers::Answer, &takers), HN_OK);
+  ASSERT_EQ(hn_manager_set_activity_taker(output.id(), &Takers::Activity, &takers), HN_OK);
+  TcpPeer automation(port);
+  ASSERT_TRUE(automation.connected());
+  ASSERT_NE(output.NextArrivalAs<TNXChannel_AcceptIncomingSocketConnectionMessage>(), nullptr);
+  // The output channel's transmit and receive notices the owner got, in their order.
+  const auto activity = [&] {
+    std::vector<std::pair<uint32_t, intptr_t>> got;
+    for (const auto& m : owner.Received())
+      if ((m.message == WM_HN_MANAGER_TX || m.message == WM_HN_MANAGER_RX) && m.wParam == output.id())
+        got.emplace_back(m.message, m.lParam);
+    return got;
+  };
+  const auto waitFor = [](auto&& done) {
+    for (int wait = 0; wait < 1000 && !done(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return done();
+  };
+  using Notices = std::vector<std::pair<uint32_t, intptr_t>>;
+  const Notices oneAnswer = {{WM_HN_MANAGER_TX, 2}, {WM_HN_MANAGER_RX, 1}};
+
+  // Taken: the owner hears nothing of them.
+  automation.Write({0x06});
+  EXPECT_EQ(automation.Read(2), Bytes({'M', 'M'}));
+  ASSERT_TRUE(waitFor([&] { return takers.Offers().size() == 1; }));
+  EXPECT_EQ(takers.Offers()[0].posted, 0u);
+  EXPECT_EQ(takers.Offers()[0].notices, oneAnswer);
+  // Declined: posted to the owner, in their order, and counted.
+  takers.Take(false);
+  automation.Write({0x06});
+  EXPECT_EQ(automation.Read(2), Bytes({'M', 'M'}));
+  ASSERT_TRUE(waitFor([&] { return activity().size() == 2; }));
+  EXPECT_EQ(activity(), oneAnswer);
+  ASSERT_EQ(takers.Offers().size(), 2u);
+  EXPECT_EQ(takers.Offers()[1].posted, 0u);
+  EXPECT_EQ(takers.Offers()[1].notices, oneAnswer);
+  takers.Take(true);
+  automation.Write({0x06});
+  EXPECT_EQ(automation.Read(2), Bytes({'M', 'M'}));
+  ASSERT_TRUE(waitFor([&] { return takers.Offers().size() == 3; }));
+  EXPECT_EQ(takers.Offers()[2].posted, 2u);
+  // A byte left: nothing offered, the write's notice before the byte, the read's after it.
+  automation.Write({0x06, 'S'});
+  EXPECT_EQ(automation.Read(2), Bytes({'M', 'M'}));
+  auto left = output.NextArrivalAs<TNXPID0011_RawMessage>();
+  ASSERT_NE(left, nullptr);
+  EXPECT_EQ(DataOf(*left), Bytes({'S'}));
+  ASSERT_TRUE(waitFor([&] { return activity().size() == 4; }));
+  EXPECT_EQ(activity(), Notices({{WM_HN_MANAGER_TX, 2}, {WM_HN_MANAGER_RX, 1}, {WM_HN_MANAGER_TX, 2},
+                                 {WM_HN_MANAGER_RX, 2}}));
+  size_t txAt = 0, byteAt = 0, rxAt = 0, at = 0;
+  for (const auto& m : owner.Received()) {
+    ++at;
+    if (m.wParam != output.id()) continue;
+    if (m.message == WM_HN_MANAGER_TX) txAt = at;
+    if (m.message == WM_HN_MANAGER_EVENT) byteAt = at;
+    if (m.message == WM_HN_MANAGER_RX) rxAt = at;
+  }
+  EXPECT_LT(txAt, byteAt);
+  EXPECT_LT(byteAt, rxAt);
+  EXPECT_EQ(takers.Offers().size(), 3u);
+
+  // Once the taker is gone the notices go to the owner one by one.
+  ASSERT_EQ(hn_manager_set_activity_taker(output.id(), nullptr, nullptr), HN_OK);
+  automation.Write({0x06});
+  EXPECT_EQ(automation.Read(2), Bytes({'M', 'M'}));
+  ASSERT_TRUE(waitFor([&] { return activity().size() == 6; }));
+  EXPECT_EQ(takers.Offers().size(), 3u);
+  ASSERT_EQ(hn_manager_set_answer_taker(output.id(), nullptr, nullptr), HN_OK);
+}
+
 // The payload of message `index` of the stream tests below.
 Bytes Chunk(size_t index, size_t size) {
   Bytes bytes(size);
