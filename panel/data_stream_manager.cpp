@@ -553,7 +553,8 @@ int32_t TDataStreamManager::SetRecordDataBlockFromPseudoRecord(uint32_t RecordTy
 }
 
 bool TDataStreamManager::ArePseudoRecordDSs_EepromDifferent(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
-                                                            std::span<TDataStream* const> PseudoRecordDSs) {
+                                                            std::span<TDataStream* const> PseudoRecordDSs,
+                                                            std::span<const TNewPseudoRange> NewRanges) {
   bool isNew = false;
   TRecordTypeList* rt = LoadRecordType(RecordType);
   TDataStreamList* rec = rt->GetDataStreamList(I32(RecordNo), isNew);
@@ -562,16 +563,27 @@ bool TDataStreamManager::ArePseudoRecordDSs_EepromDifferent(uint32_t RecordType,
   TEepromData* e = group->EepromData();
   bool compared = false;
   bool last = false;
-  for (TDataStream* pseudo : PseudoRecordDSs) {
+  const size_t known = std::min(NewRanges.size(), PseudoRecordDSs.size());
+  for (size_t k = 0; k < PseudoRecordDSs.size(); ++k) {
+    TDataStream* pseudo = PseudoRecordDSs[k];
     if (!pseudo) continue;
-    const TAddressRange* range = pseudo->AddressRange();
-    const int64_t start = range->RangeStart;
-    const bool d = e->IsFileAndDeviceEepromBlockAreDifferent(start, int64_t{range->RangeEnd} - start + 1, range->BitsUsed);
-    if (d) {
-      pseudo->EepromData()->EepromAreDifferent = true;
+    bool d = false;
+    if (k < known) {
+      // A new group: no image item to clear when its bytes agree.
+      const TNewPseudoRange& range = NewRanges[k];
+      d = e->IsFileAndDeviceEepromBlockAreDifferent(range.Start, int64_t{range.End} - range.Start + 1, range.BitsUsed);
+      if (d) pseudo->EepromData()->EepromAreDifferent = true;
     } else {
-      for (const auto& item : pseudo->List())
-        if (item->ItemType() == TItemDataType::idtEeprom) static_cast<TEepromData*>(item.get())->EepromAreDifferent = false;
+      const TAddressRange* range = pseudo->AddressRange();
+      const int64_t start = range->RangeStart;
+      d = e->IsFileAndDeviceEepromBlockAreDifferent(start, int64_t{range->RangeEnd} - start + 1, range->BitsUsed);
+      if (d) {
+        pseudo->EepromData()->EepromAreDifferent = true;
+      } else {
+        for (const auto& item : pseudo->List())
+          if (item->ItemType() == TItemDataType::idtEeprom)
+            static_cast<TEepromData*>(item.get())->EepromAreDifferent = false;
+      }
     }
     e->EepromAreDifferent = d;
     compared = true;

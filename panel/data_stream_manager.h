@@ -215,8 +215,17 @@ class TDataStreamManager {
   // flags, Changed and the OnDataDifferent calls end as the single calls leave them. A group
   // whose bytes agree gets its image item (holding the flag) only when it has one already:
   // a missing one reads as not different. False when the record has no such group.
+  // The first NewRanges.size() groups are new ones holding their address range alone, made with
+  // these bounds (a record view's build): they are compared by the bounds, and a group is read
+  // only when its bytes differ (the groups of a build are no longer in the cache).
+  struct TNewPseudoRange {
+    uint32_t Start = 0;
+    uint32_t End = 0;
+    uint8_t BitsUsed = 0;
+  };
   bool ArePseudoRecordDSs_EepromDifferent(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
-                                          std::span<TDataStream* const> PseudoRecordDSs);
+                                          std::span<TDataStream* const> PseudoRecordDSs,
+                                          std::span<const TNewPseudoRange> NewRanges = {});
 
   // One text line per group holding a non-empty image of the kind (dtFile: file image,
   // dtDevice/dtDeviceOnly: device image), last group first, CR LF. The dump holds user

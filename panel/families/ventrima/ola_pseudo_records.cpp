@@ -135,6 +135,8 @@ struct TViewPlan {
   };
   std::vector<TGroup> Groups;
   std::vector<TRangeGroupValues> Values;
+  // The bounds of the groups in their Order, for the compare with the image.
+  std::vector<TDataStreamManager::TNewPseudoRange> RangesByOrder;
   // The number of groups of each record, in the order the records are made: a record's groups
   // are the next that many of Groups.
   std::vector<uint32_t> RecordGroups;
@@ -235,6 +237,11 @@ std::shared_ptr<const TViewPlan> MakeViewPlan(const TMapTable& Table) {
       plan->Groups.push_back(byPlace[place]);
       plan->Values.push_back(valuesByPlace[place]);
     }
+  plan->RangesByOrder.resize(plan->Groups.size());
+  for (size_t i = 0; i < plan->Groups.size(); ++i) {
+    const TRangeGroupValues& values = plan->Values[i];
+    plan->RangesByOrder[plan->Groups[i].Order] = {values.RangeStart, values.RangeEnd, values.BitsUsed};
+  }
   std::vector<size_t> firstRecord(plan->Typed.size());
   size_t records = 0;
   for (size_t t = 0; t < plan->Typed.size(); ++t) {
@@ -340,7 +347,8 @@ void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Tabl
           AddPseudoGroup(*patterns, kRemotePattern16RecordNo, kRemotePattern16GroupID, kRemotePattern16Start, 4, 255))
     added.push_back(group);
   if (DSMan != nullptr)
-    DSMan->ArePseudoRecordDSs_EepromDifferent(kOLAImageRecordType, kOLAImageRecordNo, kOLAImageGroupID, added);
+    DSMan->ArePseudoRecordDSs_EepromDifferent(kOLAImageRecordType, kOLAImageRecordNo, kOLAImageGroupID, added,
+                                              plan.RangesByOrder);
   spare = std::move(added);
 }
 
