@@ -136,7 +136,7 @@ struct TViewPlan {
   std::vector<TGroup> Groups;
   std::vector<TRangeGroupValues> Values;
   // The bounds of the groups in their Order, for the compare with the image.
-  std::vector<TDataStreamManager::TNewPseudoRange> RangesByOrder;
+  std::vector<TPseudoRange> RangesByOrder;
   // The number of groups of each record, in the order the records are made: a record's groups
   // are the next that many of Groups.
   std::vector<uint32_t> RecordGroups;
@@ -229,7 +229,8 @@ std::shared_ptr<const TViewPlan> MakeViewPlan(const TMapTable& Table) {
       valuesByPlace[place] = RangeValues(line.GroupId, start, line.ByteCount, line.BitsUsed);
       placed[place] = true;
       tables->Entries[place] =
-          TPseudoRecordIndex::TEntry{static_cast<int32_t>(line.GroupId), static_cast<uint32_t>(start), line.BitsUsed};
+          TPseudoRecordIndex::TEntry{static_cast<int32_t>(line.GroupId), static_cast<uint32_t>(start), line.BitsUsed,
+                                     line.ByteCount};
     }
   }
   for (size_t place = 0; place < byPlace.size(); ++place)
@@ -496,6 +497,17 @@ bool MirrorLeavesImageAsItIs(TDataStreamManager& DSMan, const TDataStream& Group
 [[gnu::noinline]] void MirrorThroughGroup(TDataStreamManager& DSMan, TDataStream& Group, const TValuesArray& DA) {
   DSMan.SetRecordDataBlockFromPseudoRecord(kOLAImageRecordType, kOLAImageRecordNo, kOLAImageGroupID, &Group, DA,
                                            TDataType::dtFile);
+}
+
+[[gnu::noinline]] void MirrorThroughGroup(TDataStreamManager& DSMan, TDataStream& Group,
+                                          const TPseudoRecordIndex::TEntry& Place, const TValuesArray& DA) {
+  if (Place.Bytes == 0) {
+    MirrorThroughGroup(DSMan, Group, DA);
+    return;
+  }
+  const TPseudoRange range{Place.Start, Place.Start + Place.Bytes - 1u, Place.Mask};
+  DSMan.SetRecordDataBlockFromPseudoRecord(kOLAImageRecordType, kOLAImageRecordNo, kOLAImageGroupID, &Group, range,
+                                           DA, TDataType::dtFile);
 }
 
 namespace {
