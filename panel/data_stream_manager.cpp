@@ -505,9 +505,19 @@ int32_t TDataStreamManager::SetRecordDataBlockFromPseudoRecord(uint32_t RecordTy
                                                                uint32_t GroupID, TDataStream* PseudoRecordDS,
                                                                std::span<const uint8_t> DA, TDataType DataType) {
   if (!PseudoRecordDS) return E_FAIL;
-  TAddressRange* range = PseudoRecordDS->AddressRange();
-  const int64_t start = range->RangeStart;
-  const int64_t end = range->RangeEnd;
+  const TAddressRange* range = PseudoRecordDS->AddressRange();
+  return SetRecordDataBlockFromPseudoRecord(RecordType, RecordNo, GroupID, PseudoRecordDS,
+                                            TPseudoRange{range->RangeStart, range->RangeEnd, range->BitsUsed}, DA,
+                                            DataType);
+}
+
+int32_t TDataStreamManager::SetRecordDataBlockFromPseudoRecord(uint32_t RecordType, uint32_t RecordNo,
+                                                               uint32_t GroupID, TDataStream* PseudoRecordDS,
+                                                               const TPseudoRange& Range, std::span<const uint8_t> DA,
+                                                               TDataType DataType) {
+  if (!PseudoRecordDS) return E_FAIL;
+  const int64_t start = Range.Start;
+  const int64_t end = Range.End;
   // A writer of a whole list holds the whole-image record: its record type, record and
   // tracking are then found once for the list's mirrors instead of at each.
   const bool held = FHeld.Active && FHeld.RecordType == RecordType && FHeld.RecordNo == RecordNo;
@@ -530,8 +540,8 @@ int32_t TDataStreamManager::SetRecordDataBlockFromPseudoRecord(uint32_t RecordTy
                               : IsRecordTypeTracked(ProductId, RecordType);
   if (!tracked) return S_OK;
   TEepromData* e = group->EepromData();
-  if (!e->SetFileEepromBlock(start, DA, range->BitsUsed)) return S_OK;
-  const bool d = e->IsFileAndDeviceEepromBlockAreDifferent(start, end - start + 1, range->BitsUsed);
+  if (!e->SetFileEepromBlock(start, DA, Range.BitsUsed)) return S_OK;
+  const bool d = e->IsFileAndDeviceEepromBlockAreDifferent(start, end - start + 1, Range.BitsUsed);
   // A view group without an EEPROM item reads as not different: one is made only to be
   // marked different (most mirrors of an image without its device copy mark none).
   if (d)
@@ -553,7 +563,8 @@ int32_t TDataStreamManager::SetRecordDataBlockFromPseudoRecord(uint32_t RecordTy
 }
 
 bool TDataStreamManager::ArePseudoRecordDSs_EepromDifferent(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
-                                                            std::span<TDataStream* const> PseudoRecordDSs) {
+                                                            std::span<TDataStream* const> PseudoRecordDSs,
+                                                            std::span<const TPseudoRange> NewRanges) {
   bool isNew = false;
   TRecordTypeList* rt = LoadRecordType(RecordType);
   TDataStreamList* rec = rt->GetDataStreamList(I32(RecordNo), isNew);
@@ -562,16 +573,27 @@ bool TDataStreamManager::ArePseudoRecordDSs_EepromDifferent(uint32_t RecordType,
   TEepromData* e = group->EepromData();
   bool compared = false;
   bool last = false;
-  for (TDataStream* pseudo : PseudoRecordDSs) {
+  const size_t known = std::min(NewRanges.size(), PseudoRecordDSs.size());
+  for (size_t k = 0; k < PseudoRecordDSs.size(); ++k) {
+    TDataStream* pseudo = PseudoRecordDSs[k];
     if (!pseudo) continue;
-    const TAddressRange* range = pseudo->AddressRange();
-    const int64_t start = range->RangeStart;
-    const bool d = e->IsFileAndDeviceEepromBlockAreDifferent(start, int64_t{range->RangeEnd} - start + 1, range->BitsUsed);
-    if (d) {
-      pseudo->EepromData()->EepromAreDifferent = true;
+    bool d = false;
+    if (k < known) {
+      // A new group: no image item to clear when its bytes agree.
+      const TPseudoRange& range = NewRanges[k];
+      d = e->IsFileAndDeviceEepromBlockAreDifferent(range.Start, int64_t{range.End} - range.Start + 1, range.BitsUsed);
+      if (d) pseudo->EepromData()->EepromAreDifferent = true;
     } else {
-      for (const auto& item : pseudo->List())
-        if (item->ItemType() == TItemDataType::idtEeprom) static_cast<TEepromData*>(item.get())->EepromAreDifferent = false;
+      const TAddressRange* range = pseudo->AddressRange();
+      const int64_t start = range->RangeStart;
+      d = e->IsFileAndDeviceEepromBlockAreDifferent(start, int64_t{range->RangeEnd} - start + 1, range->BitsUsed);
+      if (d) {
+        pseudo->EepromData()->EepromAreDifferent = true;
+      } else {
+        for (const auto& item : pseudo->List())
+          if (item->ItemType() == TItemDataType::idtEeprom)
+            static_cast<TEepromData*>(item.get())->EepromAreDifferent = false;
+      }
     }
     e->EepromAreDifferent = d;
     compared = true;

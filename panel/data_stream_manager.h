@@ -32,6 +32,14 @@ inline constexpr int32_t S_OK = 0;
 inline constexpr int32_t S_FALSE = 1;
 inline constexpr int32_t E_FAIL = static_cast<int32_t>(0x80004005u);
 
+// Where a pseudo record's group lies in its image group: its address range's first and last
+// byte and the bits it uses, as a caller that made the group or indexes it holds them.
+struct TPseudoRange {
+  uint32_t Start = 0;
+  uint32_t End = 0;
+  uint8_t BitsUsed = 0;
+};
+
 class TDataStreamManager {
  public:
   // The owner (the panel) is passed as Sender to every event; it is not owned.
@@ -209,14 +217,23 @@ class TDataStreamManager {
   int32_t SetRecordDataBlockFromPseudoRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
                                              TDataStream* PseudoRecordDS, std::span<const uint8_t> DA,
                                              TDataType DataType);
+  // The same for a group whose address range the caller holds as Range (a record view's index):
+  // the range object is not read.
+  int32_t SetRecordDataBlockFromPseudoRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                                             TDataStream* PseudoRecordDS, const TPseudoRange& Range,
+                                             std::span<const uint8_t> DA, TDataType DataType);
   bool IsPseudoRecordDS_EepromAreDifferent(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
                                            TDataStream* PseudoRecordDS);
   // The same for every group of PseudoRecordDSs in turn, with the record looked up once: the
   // flags, Changed and the OnDataDifferent calls end as the single calls leave them. A group
   // whose bytes agree gets its image item (holding the flag) only when it has one already:
   // a missing one reads as not different. False when the record has no such group.
+  // The first NewRanges.size() groups are new ones holding their address range alone, made with
+  // these bounds (a record view's build): they are compared by the bounds, and a group is read
+  // only when its bytes differ (the groups of a build are no longer in the cache).
   bool ArePseudoRecordDSs_EepromDifferent(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
-                                          std::span<TDataStream* const> PseudoRecordDSs);
+                                          std::span<TDataStream* const> PseudoRecordDSs,
+                                          std::span<const TPseudoRange> NewRanges = {});
 
   // One text line per group holding a non-empty image of the kind (dtFile: file image,
   // dtDevice/dtDeviceOnly: device image), last group first, CR LF. The dump holds user

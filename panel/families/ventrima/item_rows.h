@@ -83,7 +83,7 @@ namespace panel {
   } else if (!ventrima::FileHoldsAlready(*File, Place->Start, Place->Mask, Values)) {
     // The group from the index's place when it keeps the view's groups: no record look-up.
     if (TDataStream* group = FOLA_PseudoRecordIndex.GroupAt(Place); group != nullptr && DSMan() != nullptr)
-      ventrima::MirrorThroughGroup(*DSMan(), *group, Values);
+      ventrima::MirrorThroughGroup(*DSMan(), *group, *Place, Values);
     else
       ventrima::MirrorThroughView(*FOLA_PseudoRecordTypeList, DSMan(), Field.RecordType, RecordNo, Field.Group,
                                   Values, true);

@@ -135,6 +135,8 @@ struct TViewPlan {
   };
   std::vector<TGroup> Groups;
   std::vector<TRangeGroupValues> Values;
+  // The bounds of the groups in their Order, for the compare with the image.
+  std::vector<TPseudoRange> RangesByOrder;
   // The number of groups of each record, in the order the records are made: a record's groups
   // are the next that many of Groups.
   std::vector<uint32_t> RecordGroups;
@@ -227,7 +229,8 @@ std::shared_ptr<const TViewPlan> MakeViewPlan(const TMapTable& Table) {
       valuesByPlace[place] = RangeValues(line.GroupId, start, line.ByteCount, line.BitsUsed);
       placed[place] = true;
       tables->Entries[place] =
-          TPseudoRecordIndex::TEntry{static_cast<int32_t>(line.GroupId), static_cast<uint32_t>(start), line.BitsUsed};
+          TPseudoRecordIndex::TEntry{static_cast<int32_t>(line.GroupId), static_cast<uint32_t>(start), line.BitsUsed,
+                                     line.ByteCount};
     }
   }
   for (size_t place = 0; place < byPlace.size(); ++place)
@@ -235,6 +238,11 @@ std::shared_ptr<const TViewPlan> MakeViewPlan(const TMapTable& Table) {
       plan->Groups.push_back(byPlace[place]);
       plan->Values.push_back(valuesByPlace[place]);
     }
+  plan->RangesByOrder.resize(plan->Groups.size());
+  for (size_t i = 0; i < plan->Groups.size(); ++i) {
+    const TRangeGroupValues& values = plan->Values[i];
+    plan->RangesByOrder[plan->Groups[i].Order] = {values.RangeStart, values.RangeEnd, values.BitsUsed};
+  }
   std::vector<size_t> firstRecord(plan->Typed.size());
   size_t records = 0;
   for (size_t t = 0; t < plan->Typed.size(); ++t) {
@@ -340,7 +348,8 @@ void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Tabl
           AddPseudoGroup(*patterns, kRemotePattern16RecordNo, kRemotePattern16GroupID, kRemotePattern16Start, 4, 255))
     added.push_back(group);
   if (DSMan != nullptr)
-    DSMan->ArePseudoRecordDSs_EepromDifferent(kOLAImageRecordType, kOLAImageRecordNo, kOLAImageGroupID, added);
+    DSMan->ArePseudoRecordDSs_EepromDifferent(kOLAImageRecordType, kOLAImageRecordNo, kOLAImageGroupID, added,
+                                              plan.RangesByOrder);
   spare = std::move(added);
 }
 
@@ -488,6 +497,17 @@ bool MirrorLeavesImageAsItIs(TDataStreamManager& DSMan, const TDataStream& Group
 [[gnu::noinline]] void MirrorThroughGroup(TDataStreamManager& DSMan, TDataStream& Group, const TValuesArray& DA) {
   DSMan.SetRecordDataBlockFromPseudoRecord(kOLAImageRecordType, kOLAImageRecordNo, kOLAImageGroupID, &Group, DA,
                                            TDataType::dtFile);
+}
+
+[[gnu::noinline]] void MirrorThroughGroup(TDataStreamManager& DSMan, TDataStream& Group,
+                                          const TPseudoRecordIndex::TEntry& Place, const TValuesArray& DA) {
+  if (Place.Bytes == 0) {
+    MirrorThroughGroup(DSMan, Group, DA);
+    return;
+  }
+  const TPseudoRange range{Place.Start, Place.Start + Place.Bytes - 1u, Place.Mask};
+  DSMan.SetRecordDataBlockFromPseudoRecord(kOLAImageRecordType, kOLAImageRecordNo, kOLAImageGroupID, &Group, range,
+                                           DA, TDataType::dtFile);
 }
 
 namespace {

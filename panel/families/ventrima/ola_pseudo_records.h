@@ -52,6 +52,7 @@ class TPseudoRecordIndex {
     int32_t GroupID = -1;  // -1: a place no group took
     uint32_t Start = 0;
     uint8_t Mask = 0;
+    uint8_t Bytes = 0;  // the group's byte count (0: its range says)
   };
   struct TTables;
   // The entries of one record, for a writer of several of its groups: Find's look-up of the
@@ -180,6 +181,10 @@ inline bool FileHoldsAlready(TDSMemoryStream& File, int64_t Start, uint8_t Mask,
 //   the mirror of bytes found to differ from the image through the record view's group
 //   Group (TPseudoRecordIndex::GroupAt), DA not empty;
 void MirrorThroughGroup(TDataStreamManager& DSMan, TDataStream& Group, const TValuesArray& DA);
+// The same for a group of the index's Place: its bounds are taken from the place, so that the
+// group's address range is not read (most of a first write-back's mirrors differ from the image).
+void MirrorThroughGroup(TDataStreamManager& DSMan, TDataStream& Group, const TPseudoRecordIndex::TEntry& Place,
+                        const TValuesArray& DA);
 //   and the mirror through the record view's objects, Differs when the bytes were found to
 //   differ from the image (they are not compared again).
 void MirrorThroughView(TRecordTypeGroupList& List, TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo,

@@ -152,6 +152,44 @@ TEST_F(OlaRecordView, EveryTailedRowGivesItsGroupsWithTheirBlocks) {
   EXPECT_EQ(CountGroups(list_), 17335);
 }
 
+TEST_F(OlaRecordView, ABuildMarksExactlyTheGroupsWhoseBytesDifferFromTheDevice) {
+  // The file version differs from the device one under some groups' masks and outside
+  // others': a zone's serial, the low nibble of zone 5's definition byte (the definition's
+  // mask is the high one), a user label in the upper region, the block counters, remote
+  // pattern 16 (the group added after the rows').
+  TDynArray file = image_;
+  for (const auto& [at, bits] : {std::pair{16, 0xFF}, {504, 0x0F}, {86420, 0x01}, {40704, 0x80}, {14565, 0x10}})
+    file[static_cast<size_t>(at)] = static_cast<uint8_t>(file[static_cast<size_t>(at)] ^ bits);
+  bool isNew = false;
+  TDataStream* imageGroup = dsm_.RTGList()
+                                .GetRecordTypeList(kOLAImageRecordType, isNew)
+                                ->GetDataStreamList(kOLAImageRecordNo, isNew)
+                                ->GetDataStream(kOLAImageGroupID);
+  ASSERT_NE(imageGroup, nullptr);
+  imageGroup->EepromData()->SetFileEeprom(file);
+  FillPseudoRecordStructure(list_, OLAMapTable(), &dsm_);
+  int differing = 0;
+  for (const auto& type : list_.List())
+    for (const auto& record : type->List())
+      for (const auto& group : record->List()) {
+        const TAddressRange* r = group->FindAddressRange();
+        ASSERT_NE(r, nullptr);
+        bool expected = false;
+        for (uint32_t p = r->RangeStart; p <= r->RangeEnd; ++p)
+          expected = expected || ((file[p] ^ image_[p]) & r->BitsUsed) != 0;
+        const TEepromData* e = group->FindEepromData();
+        EXPECT_EQ(e != nullptr && e->EepromAreDifferent, expected)
+            << type->RecordType << "/" << record->RecordNo << "/" << static_cast<int32_t>(group->GroupID);
+        differing += expected ? 1 : 0;
+      }
+  EXPECT_GE(differing, 4);
+  const TDataStream* definition = FindPseudoRecordGroup(list_, 30, 5, 2);
+  ASSERT_NE(definition, nullptr);
+  EXPECT_TRUE(definition->FindEepromData() == nullptr || !definition->FindEepromData()->EepromAreDifferent);
+  // The owner hears of each differing group once.
+  EXPECT_EQ(different_, differing);
+}
+
 TEST_F(OlaRecordView, TheIndexPlacesEveryGroupOfTheRowsAsTheViewHoldsIt) {
   // Built over a view that holds groups already: the index follows the new build only.
   FillPseudoRecordStructure(list_, OLAMapTable(), &dsm_, &index_);
