@@ -140,7 +140,16 @@ void ConnectSimulated(FakeSiteManager& Fake, SimulatedConnection& c, RecordFamil
                                                 options.panel.loginName, options.panel.password);
   ASSERT_NO_FATAL_FAILURE(c.driver->Start());
   ASSERT_TRUE(c.driver->RunSteps()) << "step " << c.driver->failedStep;
-  ASSERT_TRUE(RunJobsUntil(*c.driver, [&c] { return c.completed > 0; }));
+  ASSERT_TRUE(RunJobsUntil(*c.driver, [&c] { return c.completed > 0; })) << LastFrames(c.Panel());
+}
+
+std::string LastFrames(const peers::PanelSim& Panel, size_t Count) {
+  const std::vector<peers::PanelFrame> frames = Panel.Frames();
+  std::string text = "the panel got " + std::to_string(frames.size()) + " frames";
+  const size_t first = frames.size() > Count ? frames.size() - Count : 0;
+  for (size_t i = first; i < frames.size(); ++i)
+    text += (i == first ? ", the last " : ", ") + frames[i].className + " #" + std::to_string(frames[i].msgNumber);
+  return text;
 }
 
 bool RunJobsUntil(ConnectionDriver& Driver, const std::function<bool()>& Done) {

@@ -183,6 +183,10 @@ struct SimulatedConnection {
 void ConnectSimulated(FakeSiteManager& Fake, SimulatedConnection& c, RecordFamily Kind, int32_t SerialPort,
                       uint16_t Compatibility = 3);
 
+// The number of frames the simulated panel got and the classes of the last few: what a
+// failed wait for a connection tells.
+std::string LastFrames(const peers::PanelSim& Panel, size_t Count = 6);
+
 // Hands completed jobs to the protocol until Done holds; false when it does not within 45 s
 // (the link's heartbeats keep jobs coming).
 bool RunJobsUntil(ConnectionDriver& Driver, const std::function<bool()>& Done);

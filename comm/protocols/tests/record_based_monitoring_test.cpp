@@ -129,11 +129,23 @@ class RecordBasedMonitoring : public MonitoringTest {
       if (const auto* m = dynamic_cast<const T*>(frames[i].message.get())) out.push_back(m);
     return out;
   }
-  // The RAM-status reads (priority 1; the heartbeat's reads go with 2) from frame From on.
+  // The RAM-status reads (priority 1) from frame From on. A Solvanta heartbeat reads with
+  // priority 1 too (record 1 of types 14 and 15, then record 0 of type 23): a slow run sees
+  // it among them, so its three reads are left out.
   static std::vector<const netmsg::TNXPID0007_ReadMessage*> RAMReads(Connected& c, size_t From) {
     std::vector<const netmsg::TNXPID0007_ReadMessage*> out;
-    for (const auto* read : Sent<netmsg::TNXPID0007_ReadMessage>(c, From))
-      if (read->Priority == 1) out.push_back(read);
+    const auto is = [](const netmsg::TNXPID0007_ReadMessage* read, uint16_t type, uint16_t no) {
+      return read->RecordType == type && read->RecordNoStart == no;
+    };
+    for (const auto* read : Sent<netmsg::TNXPID0007_ReadMessage>(c, From)) {
+      if (read->Priority != 1) continue;
+      if (is(read, 23, 0)) {
+        const size_t n = out.size();
+        if (n >= 2 && is(out[n - 2], 14, 1) && is(out[n - 1], 15, 1)) out.resize(n - 2);
+        continue;
+      }
+      out.push_back(read);
+    }
     return out;
   }
   // Their record types, each run of one type once; of the first Count of them when given (a

@@ -118,7 +118,7 @@ class RecordBasedProgramming : public RecordBasedTest {
                                                   options.panel.password);
     ASSERT_NO_FATAL_FAILURE(c.driver->Start());
     ASSERT_TRUE(c.driver->RunSteps()) << "step " << c.driver->failedStep;
-    ASSERT_TRUE(Until(*c.driver, [&c] { return c.completed > 0; }));
+    ASSERT_TRUE(Until(*c.driver, [&c] { return c.completed > 0; })) << LastFrames(c.Panel());
   }
 
   // A bus module of the site: its object (images of kModuleSize bytes in 16-byte blocks),

@@ -64,6 +64,13 @@ size_t RecordingSiteManager::WindowMark() {
   return w.received.size();
 }
 
+std::vector<platform::ThreadMessage> RecordingSiteManager::WindowMessages(size_t from) {
+  WindowRecord& w = Window();
+  std::lock_guard guard(w.lock);
+  if (from >= w.received.size()) return {};
+  return {w.received.begin() + static_cast<std::ptrdiff_t>(from), w.received.end()};
+}
+
 bool RecordingSiteManager::WaitWindow(size_t from,
                                       const std::function<bool(const platform::ThreadMessage&)>& match) {
   WindowRecord& w = Window();

@@ -46,6 +46,8 @@ class RecordingSiteManager : public IEngineSiteManager {
   // same guard); `cursor` moves past it. False when none came.
   bool NextWindow(size_t& cursor, const std::function<bool(const platform::ThreadMessage&)>& match,
                   platform::ThreadMessage& out);
+  // The window messages from index `from` on (what a failed wait saw).
+  std::vector<platform::ThreadMessage> WindowMessages(size_t from);
   // Sites whose links NXDestroyComLink is to close.
   void AddSite(TSite* Site) { sites_.push_back(Site); }
   void RemoveSite(TSite* Site) { std::erase(sites_, Site); }

@@ -1,5 +1,7 @@
 #include "comm/site_routines/testing/protocol_fixture.h"
 
+#include <sstream>
+
 #include "comm/jobs/com_progress.h"
 #include "netmsg/channel_messages.h"
 #include "netmsg/message_lists.h"
@@ -134,7 +136,10 @@ bool ProtocolConnectionDriver::RunJobCount(int Count) {
       m = x;
       return true;
     });
-    if (at < 0) return false;
+    if (at < 0) {
+      ADD_FAILURE() << "no job ended for the site; since the last one it had " << SiteMessages();
+      return false;
+    }
     threadCursor_ = static_cast<size_t>(at) + 1;
     if (m.message == em::kLinkBatchProcessProgress) {
       HandleProgress(m);
@@ -148,6 +153,22 @@ bool ProtocolConnectionDriver::RunJobCount(int Count) {
     ++i;
   }
   return true;
+}
+
+std::string ProtocolConnectionDriver::SiteMessages() {
+  const uintptr_t id = site_.Id();
+  const auto list = [id](const std::vector<platform::ThreadMessage>& messages, size_t from) {
+    std::ostringstream text;
+    size_t count = 0;
+    for (size_t i = from; i < messages.size(); ++i) {
+      const platform::ThreadMessage& m = messages[i];
+      if (m.wParam != id) continue;
+      text << (count++ == 0 ? "" : ", ") << std::hex << "0x" << m.message << std::dec << "(" << m.lParam << ")";
+    }
+    return std::to_string(count) + (count == 0 ? "" : ": " + text.str());
+  };
+  return "thread messages " + list(SiteManager().thread().Received(), threadCursor_) + "; window messages " +
+         list(SiteManager().WindowMessages(0), windowCursor_);
 }
 
 void CallPanelOverModem(TSite* Site, peers::PanelSim& Panel, int32_t Port,

@@ -137,6 +137,9 @@ class ProtocolConnectionDriver {
   // Hands exactly Count completed jobs to the protocol; progress reports met on the way go
   // to HandleProgress.
   bool RunJobCount(int Count);
+  // What the site manager got from the site since the last job and the last step taken
+  // (message and lParam): told when a wait fails.
+  std::string SiteMessages();
 
   int32_t identifyResult = -1;
   int32_t identifyStatus = -1;
