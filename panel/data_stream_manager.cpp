@@ -574,7 +574,20 @@ bool TDataStreamManager::ArePseudoRecordDSs_EepromDifferent(uint32_t RecordType,
   bool compared = false;
   bool last = false;
   const size_t known = std::min(NewRanges.size(), PseudoRecordDSs.size());
-  for (size_t k = 0; k < PseudoRecordDSs.size(); ++k) {
+  size_t k = 0;
+  const TEepromData& images = *e;
+  if (images.FileData().Size() != images.DeviceData().Size()) {
+    // Images of different sizes have no block that differs (a file image without its device
+    // copy, as after a load from a file): the new groups' compares would all find them alike,
+    // leaving the image item's flag cleared and nothing else changed.
+    const auto isGroup = [](const TDataStream* pseudo) { return pseudo != nullptr; };
+    if (std::any_of(PseudoRecordDSs.begin(), PseudoRecordDSs.begin() + static_cast<std::ptrdiff_t>(known), isGroup)) {
+      e->EepromAreDifferent = false;
+      compared = true;
+    }
+    k = known;
+  }
+  for (; k < PseudoRecordDSs.size(); ++k) {
     TDataStream* pseudo = PseudoRecordDSs[k];
     if (!pseudo) continue;
     bool d = false;

@@ -77,6 +77,16 @@ class OlaRecordView : public ::testing::Test {
     manager_.EEpromFile().SetBytes(fetched);
   }
 
+  // The EEPROM item of the manager's whole-image record, or nullptr.
+  TEepromData* ImageItem() {
+    bool isNew = false;
+    TDataStream* group = dsm_.RTGList()
+                             .GetRecordTypeList(kOLAImageRecordType, isNew)
+                             ->GetDataStreamList(kOLAImageRecordNo, isNew)
+                             ->GetDataStream(kOLAImageGroupID);
+    return group ? group->EepromData() : nullptr;
+  }
+
   TDynArray Version(TDataType type) {
     TDynArray bytes;
     dsm_.GetRecord(kOLAImageRecordType, kOLAImageRecordNo, kOLAImageGroupID, bytes, kOLAImageSize, 0, type);
@@ -160,13 +170,9 @@ TEST_F(OlaRecordView, ABuildMarksExactlyTheGroupsWhoseBytesDifferFromTheDevice) 
   TDynArray file = image_;
   for (const auto& [at, bits] : {std::pair{16, 0xFF}, {504, 0x0F}, {86420, 0x01}, {40704, 0x80}, {14565, 0x10}})
     file[static_cast<size_t>(at)] = static_cast<uint8_t>(file[static_cast<size_t>(at)] ^ bits);
-  bool isNew = false;
-  TDataStream* imageGroup = dsm_.RTGList()
-                                .GetRecordTypeList(kOLAImageRecordType, isNew)
-                                ->GetDataStreamList(kOLAImageRecordNo, isNew)
-                                ->GetDataStream(kOLAImageGroupID);
-  ASSERT_NE(imageGroup, nullptr);
-  imageGroup->EepromData()->SetFileEeprom(file);
+  TEepromData* imageItem = ImageItem();
+  ASSERT_NE(imageItem, nullptr);
+  imageItem->SetFileEeprom(file);
   FillPseudoRecordStructure(list_, OLAMapTable(), &dsm_);
   int differing = 0;
   for (const auto& type : list_.List())
@@ -188,6 +194,31 @@ TEST_F(OlaRecordView, ABuildMarksExactlyTheGroupsWhoseBytesDifferFromTheDevice) 
   EXPECT_TRUE(definition->FindEepromData() == nullptr || !definition->FindEepromData()->EepromAreDifferent);
   // The owner hears of each differing group once.
   EXPECT_EQ(different_, differing);
+}
+
+TEST_F(OlaRecordView, ABuildOverAFileWithoutItsDeviceCopyMarksNothingAndClearsTheImageFlag) {
+  // A file version that differs from the image, and no device version: nothing is compared
+  // alike or different, so no group is marked and the owner hears nothing; the image item's
+  // flag, set before, is cleared as the compare of any group leaves it.
+  TDynArray file = image_;
+  for (const size_t at : {16u, 504u, 86420u, 14565u}) file[at] = static_cast<uint8_t>(~file[at]);
+  TEepromData* e = ImageItem();
+  ASSERT_NE(e, nullptr);
+  e->SetFileEeprom(file);
+  e->DeviceData().Clear();
+  e->DeviceDataSize = 0;
+  e->EepromAreDifferent = true;
+  FillPseudoRecordStructure(list_, OLAMapTable(), &dsm_);
+  EXPECT_EQ(CountGroups(list_), 17335);
+  for (const auto& type : list_.List())
+    for (const auto& record : type->List())
+      for (const auto& group : record->List()) {
+        const TEepromData* item = group->FindEepromData();
+        EXPECT_TRUE(item == nullptr || !item->EepromAreDifferent)
+            << type->RecordType << "/" << record->RecordNo << "/" << static_cast<int32_t>(group->GroupID);
+      }
+  EXPECT_FALSE(e->EepromAreDifferent);
+  EXPECT_EQ(different_, 0);
 }
 
 TEST_F(OlaRecordView, TheIndexPlacesEveryGroupOfTheRowsAsTheViewHoldsIt) {
