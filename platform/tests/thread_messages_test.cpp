@@ -195,6 +195,41 @@ TEST(HeldWakesTest, TheLastHoldersEndWakesTheReceiver) {
   EXPECT_EQ(receiver.Got()[0].lParam, 1);
 }
 
+// A receiver that took the holder's first post by itself (woken by another poster) and went
+// back to sleep is still woken by the release for the holder's later post: the release
+// skips only receivers that have taken everything held for them.
+TEST(HeldWakesTest, AReleaseWakesTheReceiverForAPostMadeAfterItTookTheEarlierOnes) {
+  Event ready(true, false);
+  std::atomic<ThreadId> id{0};
+  std::atomic<int> taken{0};
+  std::thread receiver([&] {
+    EnsureMessageQueue();
+    id = CurrentThreadId();
+    ready.Set();
+    ThreadMessage message;
+    while (GetMessage(message)) ++taken;
+  });
+  ASSERT_TRUE(ready.Wait(10000));
+  const auto takenReaches = [&](int count) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (taken.load() < count && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+    return taken.load() >= count;
+  };
+  {
+    HeldWakes held;
+    EXPECT_TRUE(PostThreadMessage(id, kTestMessage, 1, 1));
+    std::thread([&] { EXPECT_TRUE(PostThreadMessage(id, kTestMessage, 2, 2)); }).join();
+    EXPECT_TRUE(takenReaches(2));
+    // Long enough for the receiver to be asleep in GetMessage again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(PostThreadMessage(id, kTestMessage, 1, 3));
+    held.Release();
+    EXPECT_TRUE(takenReaches(3));
+  }
+  PostThreadMessage(id, WM_QUIT, 0, 0);
+  receiver.join();
+}
+
 TEST(HeldWakesTest, OtherWakeUpsRunAtOnceOrWhenReleased) {
   std::vector<int> ran;
   WakeWhenReleased([&] { ran.push_back(1); });
