@@ -32,13 +32,12 @@ struct ThreadContext {
   // follows it.
   void Push(const ThreadMessage& message) {
     queue.push_back(message);
-    ++pushed;
     queued.store(static_cast<uint32_t>(queue.size()), std::memory_order_release);
   }
   ThreadMessage Pop() {
     ThreadMessage first = queue.front();
     queue.pop_front();
-    CountTaken(1);
+    queued.store(static_cast<uint32_t>(queue.size()), std::memory_order_release);
     return first;
   }
   // Up to `max` of the first messages into `out`, in their order; how many.
@@ -46,18 +45,13 @@ struct ThreadContext {
     const size_t count = std::min(max, queue.size());
     std::copy_n(queue.begin(), count, out);
     queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(count));
-    CountTaken(count);
+    queued.store(static_cast<uint32_t>(queue.size()), std::memory_order_release);
     return count;
   }
   void Clear() {
-    const size_t dropped = queue.size();
     queue.clear();
-    CountTaken(dropped);
+    queued.store(0, std::memory_order_release);
   }
-  // Whether the message that made `pushed` reach `mark` has been taken (or dropped): a
-  // wake-up for it would find it gone. Read without the lock: a stale count only costs a
-  // wake-up that was not needed.
-  bool TakenUpTo(uint64_t mark) const { return taken.load(std::memory_order_acquire) >= mark; }
 
   const ThreadId id;
   std::mutex mutex;  // guards everything below but the atomics' writes
@@ -73,19 +67,6 @@ struct ThreadContext {
   // read), and a post still under way is one that came after the look, as it would be if
   // the look took the lock first. Anything that may sleep still looks under the lock.
   std::atomic<uint32_t> queued{0};
-  // Messages ever pushed, and ever taken out (or dropped), in the queue's order: a poster
-  // that holds its wake-up back (HeldWakes) notes the count its last post reached, and
-  // when the receiver has taken that far meanwhile (woken by another poster, or awake
-  // anyway) the held wake-up is not given: it would only find an empty queue. `pushed`
-  // is guarded by `mutex`; `taken` is written under it, read by posters without it.
-  uint64_t pushed = 0;
-  std::atomic<uint64_t> taken{0};
-
- private:
-  void CountTaken(size_t count) {
-    taken.store(taken.load(std::memory_order_relaxed) + count, std::memory_order_release);
-    queued.store(static_cast<uint32_t>(queue.size()), std::memory_order_release);
-  }
 };
 
 // The calling thread's context; it lives until the thread ends.

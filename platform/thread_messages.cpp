@@ -150,19 +150,11 @@ RecentQueues* CallersRecentQueues(PosterState& poster) {
 // The receivers whose wake-up the calling thread holds back (HeldWakes), while it does.
 // The receivers are only looked at while a holder lives on the thread, that is before the
 // thread's own objects are destroyed at its end.
-// Each with the count its queue's pushes reached at the last post held for it: a receiver
-// that has taken that far since (woken by another poster, or awake anyway) has everything
-// it was posted, and is not woken again for it.
-struct HeldReceiver {
-  std::shared_ptr<ThreadContext> context;
-  uint64_t lastPushed = 0;
-};
-thread_local std::vector<HeldReceiver> tHeldReceivers;
+thread_local std::vector<std::shared_ptr<ThreadContext>> tHeldReceivers;
 thread_local std::vector<std::function<void()>> tHeldCalls;
 
 void WakeHeldReceivers() {
-  for (const HeldReceiver& receiver : tHeldReceivers)
-    if (!receiver.context->TakenUpTo(receiver.lastPushed)) receiver.context->wake.notify_one();
+  for (const std::shared_ptr<ThreadContext>& receiver : tHeldReceivers) receiver->wake.notify_one();
   tHeldReceivers.clear();
   if (tHeldCalls.empty()) return;
   // Taken out first: a wake-up that hands over more work is held for the next release.
@@ -213,22 +205,17 @@ bool PostThreadMessages(ThreadId thread, const ThreadMessage* messages, size_t c
   }
   if (found == nullptr) return false;
   ThreadContext& context = **found;
-  uint64_t lastPushed = 0;
   {
     std::lock_guard lock(context.mutex);
     // The queue may have closed since it was looked up.
     if (!context.queueOpen.load(std::memory_order_relaxed)) return false;
     for (size_t i = 0; i < count; ++i) context.Push(messages[i]);
-    lastPushed = context.pushed;
   }
   if (poster.heldWakes > 0 && &context != poster.own) {
     // The calling thread looks at its own queue before it waits: only others are held.
-    for (HeldReceiver& held : tHeldReceivers)
-      if (held.context.get() == &context) {
-        held.lastPushed = lastPushed;
-        return true;
-      }
-    tHeldReceivers.push_back({*found, lastPushed});
+    for (const std::shared_ptr<ThreadContext>& held : tHeldReceivers)
+      if (held.get() == &context) return true;
+    tHeldReceivers.push_back(*found);
     return true;
   }
   context.wake.notify_one();

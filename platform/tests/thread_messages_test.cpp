@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <map>
 #include <set>
 #include <thread>
@@ -328,6 +329,41 @@ TEST(HeldWakesTest, AHolderThatWaitsForAnAnswerWakesItsReceiverFirst) {
       watchdog.join();
     }).join();
   }
+}
+
+// Two threads hold the wake-up of one receiver: the first to release leaves it to the
+// other, but one that is about to wait (perhaps for the receiver's answer) wakes it itself,
+// even while the other still holds it (here the other holds on until the answer came).
+TEST(HeldWakesTest, AHolderThatWaitsWakesItsReceiverWhileAnotherStillHoldsIt) {
+  constexpr uint32_t kTimedOut = WM_USER + 3;
+  std::thread([] {
+    EnsureMessageQueue();
+    const ThreadId self = CurrentThreadId();
+    Answerer answerer;
+    Event otherHolds(true, false);
+    std::promise<void> done;
+    std::thread other([&, finished = done.get_future()] {
+      HeldWakes held;
+      EXPECT_TRUE(PostThreadMessage(answerer.Id(), kTestMessage, self, 1));
+      otherHolds.Set();
+      // Not a wait of this layer, which would release: this one holds on.
+      (void)finished.wait_for(std::chrono::seconds(10));
+    });
+    ASSERT_TRUE(otherHolds.Wait(10000));
+    std::thread watchdog([&] {
+      if (!answerer.answered.Wait(5000)) PostThreadMessage(self, kTimedOut, 0, 0);
+    });
+    {
+      HeldWakes held;
+      EXPECT_TRUE(PostThreadMessage(answerer.Id(), kTestMessage, self, 2));
+      ThreadMessage answer;
+      EXPECT_TRUE(GetMessage(answer));
+      EXPECT_EQ(answer.message, Answerer::kAnswer);
+    }
+    done.set_value();
+    other.join();
+    watchdog.join();
+  }).join();
 }
 
 // Two threads hand a turn back and forth, each going to sleep right after it hands the turn
