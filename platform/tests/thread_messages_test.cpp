@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <map>
 #include <set>
 #include <thread>
@@ -195,6 +196,41 @@ TEST(HeldWakesTest, TheLastHoldersEndWakesTheReceiver) {
   EXPECT_EQ(receiver.Got()[0].lParam, 1);
 }
 
+// A receiver that took the holder's first post by itself (woken by another poster) and went
+// back to sleep is still woken by the release for the holder's later post: the release
+// skips only receivers that have taken everything held for them.
+TEST(HeldWakesTest, AReleaseWakesTheReceiverForAPostMadeAfterItTookTheEarlierOnes) {
+  Event ready(true, false);
+  std::atomic<ThreadId> id{0};
+  std::atomic<int> taken{0};
+  std::thread receiver([&] {
+    EnsureMessageQueue();
+    id = CurrentThreadId();
+    ready.Set();
+    ThreadMessage message;
+    while (GetMessage(message)) ++taken;
+  });
+  ASSERT_TRUE(ready.Wait(10000));
+  const auto takenReaches = [&](int count) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (taken.load() < count && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+    return taken.load() >= count;
+  };
+  {
+    HeldWakes held;
+    EXPECT_TRUE(PostThreadMessage(id, kTestMessage, 1, 1));
+    std::thread([&] { EXPECT_TRUE(PostThreadMessage(id, kTestMessage, 2, 2)); }).join();
+    EXPECT_TRUE(takenReaches(2));
+    // Long enough for the receiver to be asleep in GetMessage again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(PostThreadMessage(id, kTestMessage, 1, 3));
+    held.Release();
+    EXPECT_TRUE(takenReaches(3));
+  }
+  PostThreadMessage(id, WM_QUIT, 0, 0);
+  receiver.join();
+}
+
 TEST(HeldWakesTest, OtherWakeUpsRunAtOnceOrWhenReleased) {
   std::vector<int> ran;
   WakeWhenReleased([&] { ran.push_back(1); });
@@ -293,6 +329,41 @@ TEST(HeldWakesTest, AHolderThatWaitsForAnAnswerWakesItsReceiverFirst) {
       watchdog.join();
     }).join();
   }
+}
+
+// Two threads hold the wake-up of one receiver: the first to release leaves it to the
+// other, but one that is about to wait (perhaps for the receiver's answer) wakes it itself,
+// even while the other still holds it (here the other holds on until the answer came).
+TEST(HeldWakesTest, AHolderThatWaitsWakesItsReceiverWhileAnotherStillHoldsIt) {
+  constexpr uint32_t kTimedOut = WM_USER + 3;
+  std::thread([] {
+    EnsureMessageQueue();
+    const ThreadId self = CurrentThreadId();
+    Answerer answerer;
+    Event otherHolds(true, false);
+    std::promise<void> done;
+    std::thread other([&, finished = done.get_future()] {
+      HeldWakes held;
+      EXPECT_TRUE(PostThreadMessage(answerer.Id(), kTestMessage, self, 1));
+      otherHolds.Set();
+      // Not a wait of this layer, which would release: this one holds on.
+      (void)finished.wait_for(std::chrono::seconds(10));
+    });
+    ASSERT_TRUE(otherHolds.Wait(10000));
+    std::thread watchdog([&] {
+      if (!answerer.answered.Wait(5000)) PostThreadMessage(self, kTimedOut, 0, 0);
+    });
+    {
+      HeldWakes held;
+      EXPECT_TRUE(PostThreadMessage(answerer.Id(), kTestMessage, self, 2));
+      ThreadMessage answer;
+      EXPECT_TRUE(GetMessage(answer));
+      EXPECT_EQ(answer.message, Answerer::kAnswer);
+    }
+    done.set_value();
+    other.join();
+    watchdog.join();
+  }).join();
 }
 
 // Two threads hand a turn back and forth, each going to sleep right after it hands the turn
