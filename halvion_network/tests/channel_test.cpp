@@ -470,6 +470,87 @@ TEST_F(ChannelTest, ArrivalsTakenByTheirFieldsAreTheMessagesOfTheirStreams) {
   }
 }
 
+// A held frame's sender is shown without taking it: as often as asked and in any order, each
+// frame then taken once, by its own number, with its own bytes; nothing for a number that holds
+// nothing (before and after it is taken), for a message held as a stream or for bytes that are
+// not a panel's frame; a room too small gets what fits and the MAC's length.
+TEST_F(ChannelTest, AHeldFramesSenderIsShownWithoutTakingIt) {
+  OwnerThread owner;
+  TestManager wan(owner);
+  const uint16_t port = StartWan(wan);
+  UdpPeer panel;
+  ArrivalTaker take(wan);
+  uint8_t mac[8] = {};
+  uint32_t size = 99;
+
+  // Held as a stream (before the manager's first taking by fields): not shown, still held.
+  panel.SendTo(port, ReportingFrame(64));
+  const uint32_t asStream = take.Next();
+  EXPECT_EQ(hn_manager_event_sender(wan.id(), asStream, mac, sizeof mac, &size), E_HN_NOT_AS_FIELDS);
+  EXPECT_EQ(size, 0u);
+  int32_t status = HN_OK;
+  take.AsFields(asStream, &status);
+  EXPECT_EQ(status, E_HN_NOT_AS_FIELDS);
+  ASSERT_NE(take.AsStream(asStream), nullptr);
+
+  std::vector<Bytes> sent;
+  std::vector<uint32_t> numbers;
+  for (uint8_t i = 0; i < 3; ++i) {
+    Bytes frame = ReportingFrame(40u + i, static_cast<uint8_t>(7 * i));
+    frame[11] = static_cast<uint8_t>(0x80 + i);  // a sender of its own
+    sent.push_back(frame);
+    panel.SendTo(port, frame);
+  }
+  for (size_t i = 0; i < sent.size(); ++i) numbers.push_back(take.Next());
+  EXPECT_EQ(hn_manager_event_sender(wan.id(), numbers.back() + 1, mac, sizeof mac, &size),
+            E_HN_MESSAGE_NOT_FOUND);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t i = sent.size(); i-- > 0;) {
+      SCOPED_TRACE(i);
+      size = 0;
+      ASSERT_EQ(hn_manager_event_sender(wan.id(), numbers[i], mac, sizeof mac, &size), HN_OK);
+      EXPECT_EQ(size, 6u);
+      EXPECT_EQ(Bytes(mac, mac + 6), Bytes(sent[i].begin() + 6, sent[i].begin() + 12));
+    }
+  }
+  uint8_t two[2] = {};
+  ASSERT_EQ(hn_manager_event_sender(wan.id(), numbers[1], two, sizeof two, &size), HN_OK);
+  EXPECT_EQ(size, 6u);
+  EXPECT_EQ(Bytes(two, two + 2), Bytes(sent[1].begin() + 6, sent[1].begin() + 8));
+  EXPECT_EQ(hn_manager_event_sender(wan.id(), numbers[1], nullptr, 0, &size), HN_OK);
+  EXPECT_EQ(size, 6u);
+  EXPECT_EQ(hn_manager_event_sender(wan.id(), numbers[1], nullptr, 6, &size), E_HN_INVALIDARG);
+  EXPECT_EQ(hn_manager_event_sender(wan.id(), numbers[1], mac, sizeof mac, nullptr), E_HN_INVALIDARG);
+  EXPECT_EQ(hn_manager_event_sender(0xFFFFFFF0u, numbers[1], mac, sizeof mac, &size), E_HN_INVALID_SESSION);
+
+  // Each taken once, by its number, with its bytes: nothing was taken nor moved by the looks.
+  for (size_t i = 0; i < sent.size(); ++i) {
+    SCOPED_TRACE(i);
+    auto arrived = take.AsFields(numbers[i], &status);
+    ASSERT_EQ(status, HN_OK);
+    ASSERT_NE(arrived, nullptr);
+    EXPECT_EQ(arrived->MsgNumber, numbers[i]);
+    EXPECT_EQ(DataOf(static_cast<TNXStreamMessage&>(*arrived)), sent[i]);
+    EXPECT_EQ(hn_manager_event_sender(wan.id(), numbers[i], mac, sizeof mac, &size), E_HN_MESSAGE_NOT_FOUND);
+    EXPECT_EQ(size, 0u);
+  }
+
+  // Bytes from the automation software are held as fields but are no panel's frame.
+  TestManager output(owner);
+  const uint16_t outputPort = StartOutputTcp(output);
+  ArrivalTaker fromOutput(output);
+  TcpPeer automation(outputPort);
+  ASSERT_TRUE(automation.connected());
+  const uint32_t notice = fromOutput.Next();
+  fromOutput.AsFields(notice, &status);
+  ASSERT_NE(fromOutput.AsStream(notice), nullptr);
+  automation.Write({0x06});
+  const uint32_t byte = fromOutput.Next();
+  EXPECT_EQ(hn_manager_event_sender(output.id(), byte, mac, sizeof mac, &size), E_HN_NOT_AS_FIELDS);
+  ASSERT_NE(fromOutput.AsFields(byte, &status), nullptr);
+  EXPECT_EQ(status, HN_OK);
+}
+
 // A panel's frame taken by its fields says whether the library checked it as it arrived and
 // gives its digest, over the frame's stated length (bytes after it in the datagram are not
 // the frame's); with the check turned off nothing is said, and the owner checks for itself.
