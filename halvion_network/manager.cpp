@@ -359,7 +359,7 @@ int32_t Manager::EventSender(uint32_t msgNumber, uint8_t* mac, uint32_t capacity
   const hn_frame frame = KeptFrame(held->data(), held->data() + sizeof(hn_frame));
   if (frame.kind != HN_FRAME_PANEL) return E_HN_NOT_AS_FIELDS;
   size = frame.sender_mac_size;
-  if (size > 0) std::memcpy(mac, frame.sender_mac, std::min(size, capacity));
+  if (size > 0 && capacity > 0) std::memcpy(mac, frame.sender_mac, std::min(size, capacity));
   return HN_OK;
 }
 
