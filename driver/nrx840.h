@@ -200,8 +200,8 @@ class TNRX840 {
 
   // Library notifications (state-machine thread) -------------------------------------------
   void HandleMessages(const platform::ThreadMessage& msg);
-  // Before a message of a run is handled, with those that follow it in the run: when it is a
-  // frame, the accounts of the next frames are brought near (the lines of the next one's
+  // Before a message of a run is handled, with those that follow it in the run: when it is an
+  // arrival, the accounts of the next frames are brought near (the lines of the next one's
   // account, the index line of the one after it) while this one is handled, so that with many
   // accounts a frame does not wait for them one line after another when its turn comes. Reads
   // the frames' senders from the library without taking them; changes nothing, takes nothing.
