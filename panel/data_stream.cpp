@@ -330,51 +330,82 @@ void TDataStreamList::Reserve(int Count) {
   if (FGroupIDsKept && Count > 0) FGroupIDs.reserve(static_cast<size_t>(Count));
 }
 
-void TDataStreamList::AddRangeGroups(std::span<const TRangeGroupValues> Groups, TDataStream** Made) {
-  using GroupPool = dspool::TBlockPool<sizeof(TDataStream)>;
-  using RangePool = dspool::TBlockPool<sizeof(TAddressRange)>;
-  if (Groups.empty()) return;
+namespace {
+using GroupPool = dspool::TBlockPool<sizeof(TDataStream)>;
+using RangePool = dspool::TBlockPool<sizeof(TAddressRange)>;
+}  // namespace
+
+void TDataStreamList::RoomForMore(size_t Count) {
   // Room for them all (a record given its groups a few at a time still grows by doubling).
-  const size_t need = FItems.size() + Groups.size();
+  const size_t need = FItems.size() + Count;
   if (need > FItems.capacity() || (FGroupIDsKept && need > FGroupIDs.capacity()))
     Reserve(static_cast<int>(std::max(need, 2 * FItems.size())));
+}
+
+void TDataStreamList::MakeRangeGroups(std::span<const TRangeGroupValues> Groups, TDataStream** Made,
+                                      void* const* GroupBlocks, void* const* RangeBlocks) noexcept {
+  for (size_t made = 0; made < Groups.size(); ++made) {
+    const TRangeGroupValues& values = Groups[made];
+    // The blocks are those the classes' own operator new would give: the objects are freed
+    // like any other.
+    auto* group = ::new (GroupBlocks[made]) TDataStream;
+    FItems.emplace_back(group);
+    group->GroupID.FValue = values.GroupID;
+    group->GroupID.FRecord = this;
+    if (FGroupIDsKept) {
+      FGroupIDs.push_back(values.GroupID);
+      NotePlace(values.GroupID, FItems.size() - 1);
+    }
+    Made[made] = group;
+    auto* range = ::new (RangeBlocks[made]) TAddressRange;
+    group->FItems.emplace_back(range);
+    group->FAddressRangeFound = range;
+    range->RangeStart = values.RangeStart;
+    range->RangeEnd = values.RangeEnd;
+    range->BitsUsed = values.BitsUsed;
+    range->LoBlockCounterId = values.LoBlockCounterId;
+    range->HiBlockCounterId = values.HiBlockCounterId;
+  }
+}
+
+void TDataStreamList::TakeRangeGroupBlocks(void** GroupBlocks, void** RangeBlocks, size_t Count) {
+  GroupPool::AllocateMany(GroupBlocks, Count);
+  try {
+    RangePool::AllocateMany(RangeBlocks, Count);
+  } catch (...) {
+    for (size_t i = 0; i < Count; ++i) GroupPool::Release(GroupBlocks[i]);
+    throw;
+  }
+}
+
+void TDataStreamList::ReleaseRangeGroupBlocks(void* const* GroupBlocks, void* const* RangeBlocks,
+                                              size_t Count) noexcept {
+  for (size_t i = 0; i < Count; ++i) {
+    GroupPool::Release(GroupBlocks[i]);
+    RangePool::Release(RangeBlocks[i]);
+  }
+}
+
+void TDataStreamList::AddRangeGroups(std::span<const TRangeGroupValues> Groups, TDataStream** Made) {
+  if (Groups.empty()) return;
+  RoomForMore(Groups.size());
   constexpr size_t kRun = 32;
   void* groupBlocks[kRun];
   void* rangeBlocks[kRun];
   for (size_t from = 0; from < Groups.size(); from += kRun) {
     const size_t run = std::min(kRun, Groups.size() - from);
-    GroupPool::AllocateMany(groupBlocks, run);
-    try {
-      RangePool::AllocateMany(rangeBlocks, run);
-    } catch (...) {
-      for (size_t i = 0; i < run; ++i) GroupPool::Release(groupBlocks[i]);
-      throw;
-    }
+    TakeRangeGroupBlocks(groupBlocks, rangeBlocks, run);
     // Nothing fails from here on: the record's room was made above, and a group holds its
     // range in itself.
-    for (size_t made = 0; made < run; ++made) {
-      const TRangeGroupValues& values = Groups[from + made];
-      // The blocks are those the classes' own operator new would give: the objects are freed
-      // like any other.
-      auto* group = ::new (groupBlocks[made]) TDataStream;
-      FItems.emplace_back(group);
-      group->GroupID.FValue = values.GroupID;
-      group->GroupID.FRecord = this;
-      if (FGroupIDsKept) {
-        FGroupIDs.push_back(values.GroupID);
-        NotePlace(values.GroupID, FItems.size() - 1);
-      }
-      Made[from + made] = group;
-      auto* range = ::new (rangeBlocks[made]) TAddressRange;
-      group->FItems.emplace_back(range);
-      group->FAddressRangeFound = range;
-      range->RangeStart = values.RangeStart;
-      range->RangeEnd = values.RangeEnd;
-      range->BitsUsed = values.BitsUsed;
-      range->LoBlockCounterId = values.LoBlockCounterId;
-      range->HiBlockCounterId = values.HiBlockCounterId;
-    }
+    MakeRangeGroups(Groups.subspan(from, run), Made + from, groupBlocks, rangeBlocks);
   }
+}
+
+void TDataStreamList::AddRangeGroups(std::span<const TRangeGroupValues> Groups, TDataStream** Made,
+                                     void* const* GroupBlocks, void* const* RangeBlocks) {
+  if (Groups.empty()) return;
+  RoomForMore(Groups.size());
+  MakeRangeGroups(Groups, Made, GroupBlocks, RangeBlocks);
 }
 
 TExtraData* TDataStreamList::AddExtraGroup(int32_t GroupID) {

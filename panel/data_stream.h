@@ -295,6 +295,17 @@ class TDataStreamList : public TDSObjectList<TDataStream> {
   // made together: the record's arrays grown once, the groups' and ranges' blocks taken from
   // their pools at once (a record view makes some 17,000 of them in a row).
   void AddRangeGroups(std::span<const TRangeGroupValues> Groups, TDataStream** Made);
+  // The same with the blocks given: GroupBlocks[i] and RangeBlocks[i] are blocks of the pools
+  // the groups' and ranges' operator new take theirs from (TakeRangeGroupBlocks), and become
+  // the group of Groups[i] and its range. For a caller making the groups of many records in a
+  // row, which takes the blocks of them all at once. When the record's room cannot be made,
+  // std::bad_alloc is raised before anything changes and the blocks stay the caller's.
+  void AddRangeGroups(std::span<const TRangeGroupValues> Groups, TDataStream** Made, void* const* GroupBlocks,
+                      void* const* RangeBlocks);
+  // Count blocks for groups and as many for their ranges, for AddRangeGroups; the caller gives
+  // back those it does not hand over (ReleaseRangeGroupBlocks). On std::bad_alloc none is taken.
+  static void TakeRangeGroupBlocks(void** GroupBlocks, void** RangeBlocks, size_t Count);
+  static void ReleaseRangeGroupBlocks(void* const* GroupBlocks, void* const* RangeBlocks, size_t Count) noexcept;
   // Appends a new group of that id holding a new extra-data item and returns the item: what a
   // new group given the id, added, then asked for its ExtraData would hold, made in one step
   // (a record given its extra data gets no other group on a panel's first write-back).
@@ -337,6 +348,11 @@ class TDataStreamList : public TDSObjectList<TDataStream> {
   friend class TDataStreamGroupID;
 
   void ParseBinary(TDSMemoryStream& ms);
+  // Room for Count more groups in the record's arrays (grown by doubling at least).
+  void RoomForMore(size_t Count);
+  // The groups of Groups made in the blocks given, appended; the room is there already.
+  void MakeRangeGroups(std::span<const TRangeGroupValues> Groups, TDataStream** Made, void* const* GroupBlocks,
+                       void* const* RangeBlocks) noexcept;
   // GetDataStream from the tables made again where they no longer match the list.
   TDataStream* FindDataStream(int32_t aGroupID) const;
   // Before the record reads or takes over its number: its owner's index of numbers goes.

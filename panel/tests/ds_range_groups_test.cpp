@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -78,38 +79,58 @@ std::string Stored(TDataStreamList& Record, std::optional<TItemDataType> Also = 
          std::string(reinterpret_cast<const char*>(properties.Memory()), static_cast<size_t>(properties.Size()));
 }
 
+// The same with the blocks of them all taken at once and handed over in two parts, as a maker
+// of many records hands each record its own; a block not handed over goes back to its pool.
+std::vector<TDataStream*> AddInBlocksGiven(TDataStreamList& Record, const std::vector<TRangeGroupValues>& Values) {
+  const size_t count = Values.size();
+  std::vector<void*> groupBlocks(count + 1), rangeBlocks(count + 1);
+  TDataStreamList::TakeRangeGroupBlocks(groupBlocks.data(), rangeBlocks.data(), count + 1);
+  std::vector<TDataStream*> made(count, nullptr);
+  const size_t half = count / 2;
+  const std::span<const TRangeGroupValues> all(Values);
+  Record.AddRangeGroups(all.first(half), made.data(), groupBlocks.data(), rangeBlocks.data());
+  Record.AddRangeGroups(all.subspan(half), made.data() + half, groupBlocks.data() + half, rangeBlocks.data() + half);
+  TDataStreamList::ReleaseRangeGroupBlocks(groupBlocks.data() + count, rangeBlocks.data() + count, 1);
+  for (size_t k = 0; k < count; ++k) EXPECT_EQ(static_cast<void*>(made[k]), groupBlocks[k]) << k;
+  return made;
+}
+
 TEST(RangeGroups, StoreAndLookUpAsGroupsAddedOneAtATime) {
-  const std::vector<TRangeGroupValues> values = Values(70);
-  TDataStreamList together, alone;
-  together.RecordNo = alone.RecordNo = 9;
-  // Groups there before are kept in front.
-  AddOneAtATime(together, {values[0]});
-  AddOneAtATime(alone, {values[0]});
-  const std::vector<TDataStream*> made = AddTogether(together, values);
-  AddOneAtATime(alone, values);
-  ASSERT_EQ(together.Count(), 71);
-  EXPECT_EQ(Stored(together), Stored(alone));
-  std::set<TDataStream*> distinct(made.begin(), made.end());
-  EXPECT_EQ(distinct.size(), made.size());
-  for (size_t k = 0; k < made.size(); ++k) {
-    SCOPED_TRACE(k);
-    ASSERT_EQ(made[k], together.Items(static_cast<int>(k + 1)));
-    EXPECT_EQ(made[k]->Count(), 1);
-    EXPECT_EQ(made[k]->FindAddressRange(), made[k]->Items(0));
-    EXPECT_EQ(made[k]->AddressRange(), made[k]->Items(0));
-    EXPECT_EQ(made[k]->FindEepromData(), nullptr);
-    EXPECT_EQ(made[k]->AddressRangeBitsUsed(), values[k].BitsUsed);
-    // A group's EEPROM item is added after its range.
-    if (k % 9 == 0) {
-      made[k]->EepromData()->SetFileEeprom(TDynArray{1, 2, 3});
-      EXPECT_EQ(made[k]->Items(1), made[k]->FindEepromData());
-      alone.Items(static_cast<int>(k + 1))->EepromData()->SetFileEeprom(TDynArray{1, 2, 3});
+  for (const bool blocksGiven : {false, true}) {
+    SCOPED_TRACE(blocksGiven);
+    const std::vector<TRangeGroupValues> values = Values(70);
+    TDataStreamList together, alone;
+    together.RecordNo = alone.RecordNo = 9;
+    // Groups there before are kept in front.
+    AddOneAtATime(together, {values[0]});
+    AddOneAtATime(alone, {values[0]});
+    const std::vector<TDataStream*> made =
+        blocksGiven ? AddInBlocksGiven(together, values) : AddTogether(together, values);
+    AddOneAtATime(alone, values);
+    ASSERT_EQ(together.Count(), 71);
+    EXPECT_EQ(Stored(together), Stored(alone));
+    std::set<TDataStream*> distinct(made.begin(), made.end());
+    EXPECT_EQ(distinct.size(), made.size());
+    for (size_t k = 0; k < made.size(); ++k) {
+      SCOPED_TRACE(k);
+      ASSERT_EQ(made[k], together.Items(static_cast<int>(k + 1)));
+      EXPECT_EQ(made[k]->Count(), 1);
+      EXPECT_EQ(made[k]->FindAddressRange(), made[k]->Items(0));
+      EXPECT_EQ(made[k]->AddressRange(), made[k]->Items(0));
+      EXPECT_EQ(made[k]->FindEepromData(), nullptr);
+      EXPECT_EQ(made[k]->AddressRangeBitsUsed(), values[k].BitsUsed);
+      // A group's EEPROM item is added after its range.
+      if (k % 9 == 0) {
+        made[k]->EepromData()->SetFileEeprom(TDynArray{1, 2, 3});
+        EXPECT_EQ(made[k]->Items(1), made[k]->FindEepromData());
+        alone.Items(static_cast<int>(k + 1))->EepromData()->SetFileEeprom(TDynArray{1, 2, 3});
+      }
     }
+    EXPECT_EQ(Stored(together), Stored(alone));
+    for (const TRangeGroupValues& v : values)
+      EXPECT_EQ(together.IndexOf(together.GetDataStream(v.GroupID)), alone.IndexOf(alone.GetDataStream(v.GroupID)))
+          << v.GroupID;
   }
-  EXPECT_EQ(Stored(together), Stored(alone));
-  for (const TRangeGroupValues& v : values)
-    EXPECT_EQ(together.IndexOf(together.GetDataStream(v.GroupID)), alone.IndexOf(alone.GetDataStream(v.GroupID)))
-        << v.GroupID;
 }
 
 // After groups are made together, each change a caller can make leaves every group found by

@@ -1,6 +1,7 @@
 #include "panel/families/ventrima/ola_pseudo_records.h"
 
 #include "foundation/helpers.h"
+#include "panel/ds_block_pool.h"
 #include "panel/item_data.h"
 #include "panel/record_types.h"
 
@@ -319,22 +320,69 @@ void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Tabl
     madeList.resize(plan.Groups.size());
     made = madeList.data();
   }
+  // The blocks of every group and range of the build are taken from their pools at once, and
+  // those of every record: the records' and groups' making then only writes them. Their lists
+  // keep their room from one build to the next.
+  using RecordPool = dspool::TBlockPool<sizeof(TDataStreamList)>;
+  static thread_local std::vector<void*> groupBlocks, rangeBlocks, recordBlocks;
+  const size_t groupCount = plan.Groups.size();
+  const size_t recordCount = plan.RecordGroups.size();
+  groupBlocks.resize(groupCount);
+  rangeBlocks.resize(groupCount);
+  recordBlocks.resize(recordCount);
+  RecordPool::AllocateMany(recordBlocks.data(), recordCount);
+  try {
+    TDataStreamList::TakeRangeGroupBlocks(groupBlocks.data(), rangeBlocks.data(), groupCount);
+  } catch (...) {
+    for (size_t i = 0; i < recordCount; ++i) RecordPool::Release(recordBlocks[i]);
+    throw;
+  }
   size_t next = 0;
   size_t recordAt = 0;
-  for (uint32_t t = 0; t < plan.Typed.size(); ++t) {
-    const TViewPlan::TTyped& typed = plan.Typed[t];
-    TRecordTypeList& recordType = *types[typed.Type];
-    recordType.Reserve(static_cast<int>(typed.Records));
-    for (size_t no = 0; no < typed.Counts.size(); ++no) {
-      if (typed.Counts[no] == 0) continue;
-      auto madeRecord = std::make_unique<TDataStreamList>();
-      TDataStreamList& record = *madeRecord;
-      madeRecord->RecordNo = static_cast<int32_t>(no);
-      recordType.Add(std::move(madeRecord));
-      const size_t end = next + plan.RecordGroups[recordAt++];
-      record.AddRangeGroups(std::span(plan.Values).subspan(next, end - next), made + next);
-      next = end;
+  // The blocks a few groups ahead are fetched for writing while a record is made: a group's
+  // making takes less than a trip to memory.
+  constexpr size_t kAhead = 16;
+  constexpr size_t kRecordsAhead = 4;
+  size_t fetched = 0;
+  auto fetchUpTo = [&](size_t Until) {
+    for (; fetched < Until; ++fetched) {
+      const auto* group = static_cast<const char*>(groupBlocks[fetched]);
+      const auto* range = static_cast<const char*>(rangeBlocks[fetched]);
+      __builtin_prefetch(group, 1);
+      __builtin_prefetch(group + sizeof(TDataStream) - 1, 1);
+      __builtin_prefetch(range, 1);
+      __builtin_prefetch(range + sizeof(TAddressRange) - 1, 1);
     }
+  };
+  try {
+    for (uint32_t t = 0; t < plan.Typed.size(); ++t) {
+      const TViewPlan::TTyped& typed = plan.Typed[t];
+      TRecordTypeList& recordType = *types[typed.Type];
+      recordType.Reserve(static_cast<int>(typed.Records));
+      for (size_t no = 0; no < typed.Counts.size(); ++no) {
+        if (typed.Counts[no] == 0) continue;
+        const size_t end = next + plan.RecordGroups[recordAt];
+        fetchUpTo(std::min(end + kAhead, groupCount));
+        if (recordAt + kRecordsAhead < recordCount) {
+          const auto* ahead = static_cast<const char*>(recordBlocks[recordAt + kRecordsAhead]);
+          for (size_t at = 0; at < sizeof(TDataStreamList); at += 64) __builtin_prefetch(ahead + at, 1);
+        }
+        // The block is the one the record's operator new would give: it is freed like any other.
+        std::unique_ptr<TDataStreamList> madeRecord(::new (recordBlocks[recordAt]) TDataStreamList);
+        ++recordAt;
+        TDataStreamList& record = *madeRecord;
+        madeRecord->RecordNo = static_cast<int32_t>(no);
+        recordType.Add(std::move(madeRecord));
+        record.AddRangeGroups(std::span(plan.Values).subspan(next, end - next), made + next, groupBlocks.data() + next,
+                              rangeBlocks.data() + next);
+        next = end;
+      }
+    }
+  } catch (...) {
+    // The blocks not handed over yet go back to their pools.
+    for (size_t i = recordAt; i < recordCount; ++i) RecordPool::Release(recordBlocks[i]);
+    TDataStreamList::ReleaseRangeGroupBlocks(groupBlocks.data() + next, rangeBlocks.data() + next, groupCount - next);
+    throw;
   }
   for (size_t i = 0; i < plan.Groups.size(); ++i) added[plan.Groups[i].Order] = made[i];
   if (Index != nullptr) Index->Share(plan.Index);
