@@ -322,7 +322,8 @@ void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Tabl
   }
   // The blocks of every group and range of the build are taken from their pools at once, and
   // those of every record: the records' and groups' making then only writes them. Their lists
-  // keep their room from one build to the next.
+  // keep their room from one build to the next; they are used only while the records are made,
+  // which calls nothing that could build a view.
   using RecordPool = dspool::TBlockPool<sizeof(TDataStreamList)>;
   static thread_local std::vector<void*> groupBlocks, rangeBlocks, recordBlocks;
   const size_t groupCount = plan.Groups.size();
@@ -339,21 +340,6 @@ void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Tabl
   }
   size_t next = 0;
   size_t recordAt = 0;
-  // The blocks a few groups ahead are fetched for writing while a record is made: a group's
-  // making takes less than a trip to memory.
-  constexpr size_t kAhead = 16;
-  constexpr size_t kRecordsAhead = 4;
-  size_t fetched = 0;
-  auto fetchUpTo = [&](size_t Until) {
-    for (; fetched < Until; ++fetched) {
-      const auto* group = static_cast<const char*>(groupBlocks[fetched]);
-      const auto* range = static_cast<const char*>(rangeBlocks[fetched]);
-      __builtin_prefetch(group, 1);
-      __builtin_prefetch(group + sizeof(TDataStream) - 1, 1);
-      __builtin_prefetch(range, 1);
-      __builtin_prefetch(range + sizeof(TAddressRange) - 1, 1);
-    }
-  };
   try {
     for (uint32_t t = 0; t < plan.Typed.size(); ++t) {
       const TViewPlan::TTyped& typed = plan.Typed[t];
@@ -362,11 +348,6 @@ void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Tabl
       for (size_t no = 0; no < typed.Counts.size(); ++no) {
         if (typed.Counts[no] == 0) continue;
         const size_t end = next + plan.RecordGroups[recordAt];
-        fetchUpTo(std::min(end + kAhead, groupCount));
-        if (recordAt + kRecordsAhead < recordCount) {
-          const auto* ahead = static_cast<const char*>(recordBlocks[recordAt + kRecordsAhead]);
-          for (size_t at = 0; at < sizeof(TDataStreamList); at += 64) __builtin_prefetch(ahead + at, 1);
-        }
         // The block is the one the record's operator new would give: it is freed like any other.
         std::unique_ptr<TDataStreamList> madeRecord(::new (recordBlocks[recordAt]) TDataStreamList);
         ++recordAt;
