@@ -12,7 +12,9 @@
 //   - bytes per account: resident set and heap in use, grown by the registrations;
 //   - events per second over the whole table, beside plain UDP with the fleet's sockets and
 //     the same window, and over the first 100 accounts of the same table; the panel's ACK
-//     latency (median, 99th percentile); the state-machine CPU per report frame;
+//     latency (median, 99th percentile); the state-machine CPU per report frame, and the
+//     same thread's user and system time, page faults and switches off its core per frame
+//     as the kernel counts them (the thread is named "state machine" for a profiler);
 //   - one supervision pass (nobody lost, and every account lost at once), with the longest
 //     wait of a thread that takes the driver lock every 0.2 ms while the pass runs and the
 //     frames answered meanwhile;
@@ -53,6 +55,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -87,6 +90,7 @@ uint32_t NotingWait(std::span<platform::Waitable* const> handles, uint32_t timeo
       gStateMachineClockKnown.store(true);
     }
     gStateMachineThread.store(static_cast<int>(::gettid()));
+    pthread_setname_np(pthread_self(), "state machine");  // found by name in a profile
     noted = true;
   }
   return platform::MsgWaitForMultipleObjects(handles, timeoutMs, wakeOnQueue);
@@ -98,6 +102,43 @@ double StateMachineCpuSeconds() {
   timespec ts{};
   if (clock_gettime(gStateMachineClock.load(), &ts) != 0) return -1;
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// What the kernel counts for the state-machine thread: its user and system time (clock
+// ticks), the page faults it took and the times it gave up or lost its core.
+struct ThreadCounts {
+  double userSeconds = 0, systemSeconds = 0;
+  uint64_t minorFaults = 0, majorFaults = 0, voluntarySwitches = 0, forcedSwitches = 0;
+  bool known = false;
+};
+
+ThreadCounts StateMachineCounts() {
+  ThreadCounts c;
+  const int tid = gStateMachineThread.load();
+  if (tid == 0) return c;
+  const std::string task = "/proc/self/task/" + std::to_string(tid);
+  std::ifstream stat(task + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return c;
+  const size_t close = line.rfind(')');  // the name may hold spaces
+  if (close == std::string::npos) return c;
+  std::istringstream fields(line.substr(close + 2));
+  std::vector<std::string> f;
+  for (std::string field; fields >> field;) f.push_back(field);
+  if (f.size() < 13) return c;
+  // From the state on: state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime stime.
+  const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+  c.minorFaults = std::stoull(f[7]);
+  c.majorFaults = std::stoull(f[9]);
+  c.userSeconds = static_cast<double>(std::stoull(f[11])) / tick;
+  c.systemSeconds = static_cast<double>(std::stoull(f[12])) / tick;
+  std::ifstream status(task + "/status");
+  while (std::getline(status, line)) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) c.voluntarySwitches = std::stoull(line.substr(24));
+    if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) c.forcedSwitches = std::stoull(line.substr(27));
+  }
+  c.known = true;
+  return c;
 }
 
 // Microseconds of state-machine CPU per unit of work between two readings.
@@ -624,13 +665,16 @@ RegistrationFigures RegisterInRounds(Station& station, peers::IpModuleFleet& fle
 void EventsInRounds(Station& station, Reporter& reporter, size_t n, size_t sockets, const Options& o) {
   constexpr size_t kFew = 100;
   std::vector<double> udp, all, allMedian, allP99, cpu, few, fewP99;
+  std::vector<double> userUs, systemUs, faults, switches;
   size_t answered = 0, sent = 0;
   const uint64_t automationBefore = station.automationMessages.load();
   auto run = [&](size_t among, std::vector<double>& rate, std::vector<double>& p99, bool whole) {
     station.Host().Drain();
     const double cpuBefore = StateMachineCpuSeconds();
+    const ThreadCounts countsBefore = StateMachineCounts();
     const ReportFigures f = reporter.Run(o.window, o.seconds, nullptr, nullptr, among);
     const double cpuAfter = StateMachineCpuSeconds();
+    const ThreadCounts countsAfter = StateMachineCounts();
     rate.push_back(f.PerSecond());
     p99.push_back(f.ackMs.p99);
     answered += f.answered;
@@ -638,6 +682,15 @@ void EventsInRounds(Station& station, Reporter& reporter, size_t n, size_t socke
     if (!whole) return;
     allMedian.push_back(f.ackMs.median);
     cpu.push_back(MicrosecondsPer(cpuBefore, cpuAfter, f.answered));
+    if (countsBefore.known && countsAfter.known && f.answered > 0) {
+      const double per = 1.0 / static_cast<double>(f.answered);
+      userUs.push_back((countsAfter.userSeconds - countsBefore.userSeconds) * 1e6 * per);
+      systemUs.push_back((countsAfter.systemSeconds - countsBefore.systemSeconds) * 1e6 * per);
+      faults.push_back(static_cast<double>(countsAfter.minorFaults + countsAfter.majorFaults -
+                                           countsBefore.minorFaults - countsBefore.majorFaults) * per);
+      switches.push_back(static_cast<double>(countsAfter.voluntarySwitches + countsAfter.forcedSwitches -
+                                             countsBefore.voluntarySwitches - countsBefore.forcedSwitches) * per);
+    }
   };
   for (size_t round = 0; round < o.rounds; ++round) {
     station.Host().Drain();
@@ -664,6 +717,11 @@ void EventsInRounds(Station& station, Reporter& reporter, size_t n, size_t socke
               bench::SpreadOf(allMedian).median, bench::Text(p99, "%.3f").c_str(), bench::Met(p99.median <= 5));
   std::printf("   state-machine CPU per report frame: %s us; target <= 10 us: %s\n",
               bench::Text(frameCpu, "%.1f").c_str(), bench::Met(frameCpu.median >= 0 && frameCpu.median <= 10));
+  if (!userUs.empty())
+    std::printf("   the same thread per report frame: user %s us, system %s us (clock ticks); page faults %s; "
+                "switches off its core %s\n",
+                bench::Text(bench::SpreadOf(userUs), "%.1f").c_str(), bench::Text(bench::SpreadOf(systemUs), "%.1f").c_str(),
+                bench::Text(bench::SpreadOf(faults), "%.3f").c_str(), bench::Text(bench::SpreadOf(switches), "%.3f").c_str());
   if (!few.empty()) {
     const bench::Spread fewRate = bench::SpreadOf(few);
     const double share = fewRate.median > 0 ? rate.median / fewRate.median : 0;
