@@ -63,10 +63,6 @@ class TAccountKeyTable {
   TNXIPRAccount*& FindOrAdd(uint64_t key);
   // Forgets `key`; nothing when it is not there.
   void Erase(uint64_t key);
-  // Asks for the line of the slot where a look-up of `key` starts; changes nothing.
-  void Prefetch(uint64_t key) const {
-    if (!fSlots.empty()) __builtin_prefetch(&fSlots[Home(key)]);
-  }
   void Clear();
   size_t Bytes() const { return fSlots.capacity() * sizeof(TSlot); }
 
@@ -103,8 +99,6 @@ class TAccountIndex {
   // The first account of a chain in list order, or null; Next gives the following one,
   // null after the last.
   TNXIPRAccount* FirstWithMAC(uint64_t key) const;
-  // Asks for the line where the look-up of the MAC key starts; changes nothing.
-  void PrefetchMAC(uint64_t key) const { fByMAC.Prefetch(key); }
   TNXIPRAccount* FirstWithNumber(uint32_t key) const;
   TNXIPRAccount* FirstWithoutNumber() const { return fWithoutNumber; }
   TNXIPRAccount* FirstWithId(int32_t id) const;

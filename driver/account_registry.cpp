@@ -313,18 +313,6 @@ TNXIPRAccount* TNXIPRAccountList::GetTNXIPRAccount(std::span<const uint8_t> MAC,
   return found;
 }
 
-void TNXIPRAccountList::PrefetchFramesAhead(std::span<const uint8_t> next,
-                                            std::span<const uint8_t> afterNext) {
-  uint64_t nextKey = 0, afterNextKey = 0;
-  const bool hasNext = MACKeyOf(next, nextKey), hasAfterNext = MACKeyOf(afterNext, afterNextKey);
-  if (!hasNext && !hasAfterNext) return;
-  std::lock_guard guard(Lock());
-  if (hasNext)
-    if (const TNXIPRAccount* account = fIndex.FirstWithMAC(nextKey))
-      TNXIPRAccount::PrefetchFrameLines(account);
-  if (hasAfterNext) fIndex.PrefetchMAC(afterNextKey);
-}
-
 TNXIPRAccount* TNXIPRAccountList::GetTNXIPRAccount(std::span<const uint8_t> AccountNo,
                                                    std::span<const uint8_t> PanelSerialNo,
                                                    TAccountRegistrationType RegType) {

@@ -145,21 +145,15 @@ class TNXIPRAccount {
   // The account's place in its list's indexes (kept by the list).
   TAccountIndexEntry fIndexEntry;
 
-  // Asks for the lines of the fields a frame reads, without reading any: for an account
-  // whose frame is next but one, while the current frame is handled. Changes nothing.
-  static void PrefetchFrameLines(const TNXIPRAccount* account) {
-    const char* self = reinterpret_cast<const char*>(account);
-    const char* hotEnd = reinterpret_cast<const char*>(&account->fNewestEchoFrames + 1);
-    for (const char* line = self; line < hotEnd; line += 64) __builtin_prefetch(line);
-    __builtin_prefetch(hotEnd - 1);
-  }
-
   // Asks for the lines of the fields a frame reads and of the blocks they point to (key,
   // address, MAC address, the frames taken and those echoing the newest stamp) at once, as
   // soon as the frame's account is found: the misses of an account out of the cache then
   // overlap, instead of each waiting its turn as the handling reaches it. Changes nothing.
   void PrefetchFrameFields() const {
-    PrefetchFrameLines(this);
+    const char* self = reinterpret_cast<const char*>(this);
+    const char* hotEnd = reinterpret_cast<const char*>(&fNewestEchoFrames + 1);
+    for (const char* line = self; line < hotEnd; line += 64) __builtin_prefetch(line);
+    __builtin_prefetch(hotEnd - 1);
     auto block = [](const void* data, size_t bytes) {
       if (data == nullptr || bytes == 0) return;
       const char* first = static_cast<const char*>(data);
@@ -202,11 +196,6 @@ class TNXIPRAccountList : public foundation::TThreadObjectList<TNXIPRAccount> {
   // The lookup of every frame.
   virtual TNXIPRAccount* GetTNXIPRAccount(std::span<const uint8_t> MAC,
                                           TAccountRegistrationType RegType);
-  // For frames waiting their turn, by their senders' MAC addresses (empty: no such frame),
-  // under one hold of the list's lock: finds the first account with `next` and asks for its
-  // frame's lines (PrefetchFrameLines), and asks for the index line where the look-up of
-  // `afterNext` starts. Changes nothing.
-  void PrefetchFramesAhead(std::span<const uint8_t> next, std::span<const uint8_t> afterNext);
   virtual TNXIPRAccount* GetTNXIPRAccount(std::span<const uint8_t> AccountNo,
                                           std::span<const uint8_t> PanelSerialNo,
                                           TAccountRegistrationType RegType);

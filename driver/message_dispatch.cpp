@@ -220,49 +220,6 @@ void TNRX840::HandleMessages(const platform::ThreadMessage& msg) {
   DriverLog(kLogLevelInfo, "HandleMessages - End");
 }
 
-void TNRX840::LookAhead(const platform::ThreadMessage& current,
-                        std::span<const platform::ThreadMessage> following) {
-  // Once a frame: the notices between two frames would only ask for the same lines again.
-  if (current.message != WM_HN_MANAGER_EVENT) return;
-  const platform::ThreadMessage* next = nullptr;
-  const platform::ThreadMessage* afterNext = nullptr;
-  for (const auto& m : following) {
-    if (m.message != WM_HN_MANAGER_EVENT) continue;
-    if (next == nullptr) {
-      next = &m;
-    } else {
-      afterNext = &m;
-      break;
-    }
-  }
-  // The sender of a held frame, or false (none held under that number, not a panel's frame,
-  // or no whole MAC address).
-  auto senderOf = [](const platform::ThreadMessage& m, uint8_t (&mac)[6]) {
-    uint32_t size = 0;
-    return hn_manager_event_sender(static_cast<uint32_t>(m.wParam), static_cast<uint32_t>(m.lParam),
-                                   mac, sizeof mac, &size) == HN_OK &&
-           size >= sizeof mac;
-  };
-  uint8_t nextMAC[6];
-  bool nextKnown = false;
-  if (next != nullptr) {
-    nextKnown = fFrameAhead.Known && fFrameAhead.Manager == static_cast<uint64_t>(next->wParam) &&
-                fFrameAhead.Number == static_cast<uint64_t>(next->lParam);
-    if (nextKnown)
-      std::memcpy(nextMAC, fFrameAhead.MAC, sizeof nextMAC);
-    else
-      nextKnown = senderOf(*next, nextMAC);
-  }
-  fFrameAhead.Known = afterNext != nullptr && senderOf(*afterNext, fFrameAhead.MAC);
-  if (fFrameAhead.Known) {
-    fFrameAhead.Manager = static_cast<uint64_t>(afterNext->wParam);
-    fFrameAhead.Number = static_cast<uint64_t>(afterNext->lParam);
-  }
-  fAccounts.PrefetchFramesAhead(nextKnown ? std::span<const uint8_t>(nextMAC) : std::span<const uint8_t>(),
-                                fFrameAhead.Known ? std::span<const uint8_t>(fFrameAhead.MAC)
-                                                  : std::span<const uint8_t>());
-}
-
 void TNRX840::HandleHVNETMessage(const platform::ThreadMessage& msg) {
   CheckCMSSession();
   const auto managerID = static_cast<uint32_t>(msg.wParam);

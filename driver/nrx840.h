@@ -15,7 +15,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <span>
 #include <string>
 #include <thread>
 
@@ -200,13 +199,6 @@ class TNRX840 {
 
   // Library notifications (state-machine thread) -------------------------------------------
   void HandleMessages(const platform::ThreadMessage& msg);
-  // Before a message of a run is handled, with those that follow it in the run: when it is an
-  // arrival, the accounts of the next frames are brought near (the lines of the next one's
-  // account, the index line of the one after it) while this one is handled, so that with many
-  // accounts a frame does not wait for them one line after another when its turn comes. Reads
-  // the frames' senders from the library without taking them; changes nothing, takes nothing.
-  void LookAhead(const platform::ThreadMessage& current,
-                 std::span<const platform::ThreadMessage> following);
   void HandleHVNETMessage(const platform::ThreadMessage& msg);
   void HandleConnectionState(const platform::ThreadMessage& msg);
   void HandleManagerAnswer(netmsg::TNXCustomMessage& msg, int32_t managerID);
@@ -298,14 +290,6 @@ class TNRX840 {
   // (message, manager id) before it is dropped. For the benchmark and tests.
   std::atomic<uint64_t> fReportingFramesReceived{0};
   std::function<void(const netmsg::TNXCustomMessage&, int32_t)> fReportingFrameObserver;
-  // The frame after next seen by the last LookAhead (state-machine thread only): its sender,
-  // so that the next call, for which it is the next frame, need not ask the library again.
-  struct TFrameAhead {
-    uint64_t Manager = 0;
-    uint64_t Number = 0;
-    uint8_t MAC[6] = {};
-    bool Known = false;
-  } fFrameAhead;
 
   // Posting to the host ------------------------------------------------------------------
   // Posts one thread message to fClientThreadID; a message that cannot be delivered is

@@ -173,10 +173,6 @@ uint32_t TSMThread::HandlePostedMessage(uint32_t moreMessages) {
       if (handled > 0 && CloseEvent.IsSet()) return handled;
       FMsg = run[i];
       ++handled;
-      if (i + 1 < taken)
-        Guard("LookAhead", [&] {
-          fOwner->LookAhead(run[i], std::span<const platform::ThreadMessage>(run + i + 1, taken - i - 1));
-        });
       Guard("HandleMessages", [&] { fOwner->HandleMessages(FMsg); });
     }
   }

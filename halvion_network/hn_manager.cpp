@@ -81,16 +81,6 @@ int32_t hn_manager_event_frame(uint32_t manager_id, uint32_t msg_number, hn_fram
   });
 }
 
-int32_t hn_manager_event_sender(uint32_t manager_id, uint32_t msg_number, uint8_t* mac,
-                                uint32_t capacity, uint32_t* size) {
-  return GuardedCall([&] {
-    const FoundManager manager(manager_id);
-    if (!manager) return E_HN_INVALID_SESSION;
-    if (size == nullptr || (mac == nullptr && capacity > 0)) return E_HN_INVALIDARG;
-    return manager->EventSender(msg_number, mac, capacity, *size);
-  });
-}
-
 int32_t hn_manager_set_answer_taker(uint32_t manager_id, hn_answer_taker taker, void* context) {
   return GuardedCall([&] {
     const FoundManager manager(manager_id);

@@ -239,15 +239,6 @@ HN_EXPORT int32_t hn_manager_event(uint32_t manager_id, uint32_t msg_number, hn_
  * a capacity and no buffer. */
 HN_EXPORT int32_t hn_manager_event_frame(uint32_t manager_id, uint32_t msg_number, hn_frame* frame,
                                          hn_stream* bytes);
-/* The sender's MAC address of a frame from a panel held as its fields under msg_number, without
- * taking it: nothing held changes (the frame stays for hn_manager_event_frame, in its place
- * among the others). Copies up to `capacity` bytes of the MAC into `mac` and sets *size to its
- * length (0 when the frame came with none). A caller handling frames one after another can so
- * have the next one's account brought near before its turn. E_HN_MESSAGE_NOT_FOUND when no
- * message is held under that number, E_HN_NOT_AS_FIELDS when it is not a panel's frame held
- * as its fields, E_HN_INVALIDARG for a NULL size or a capacity with a NULL mac. */
-HN_EXPORT int32_t hn_manager_event_sender(uint32_t manager_id, uint32_t msg_number, uint8_t* mac,
-                                          uint32_t capacity, uint32_t* size);
 /* A taker of the answer bytes of an output device's stream peer (TCP or a serial line), on
  * the channel's thread as they are read: each byte is offered to it first, in the order
  * read; a nonzero return takes the byte (no unsolicited message is made or held for it,

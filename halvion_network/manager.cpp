@@ -1,6 +1,5 @@
 #include "halvion_network/manager.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -344,22 +343,6 @@ int32_t Manager::TakeEventFrame(uint32_t msgNumber, hn_frame& frame, hn_stream& 
   if (size > 0) std::memcpy(bytes.data, held->data() + sizeof(hn_frame), size);
   frame = KeptFrame(held->data(), bytes.data);
   events_.Drop(msgNumber);
-  return HN_OK;
-}
-
-int32_t Manager::EventSender(uint32_t msgNumber, uint8_t* mac, uint32_t capacity,
-                             uint32_t& size) const {
-  std::lock_guard lock(mutex_);
-  size = 0;
-  if (!open_) return E_HN_INVALID_SESSION;
-  bool asFields = false;
-  const Bytes* held = events_.Peek(msgNumber, &asFields);
-  if (held == nullptr) return E_HN_MESSAGE_NOT_FOUND;
-  if (!asFields) return E_HN_NOT_AS_FIELDS;
-  const hn_frame frame = KeptFrame(held->data(), held->data() + sizeof(hn_frame));
-  if (frame.kind != HN_FRAME_PANEL) return E_HN_NOT_AS_FIELDS;
-  size = frame.sender_mac_size;
-  if (size > 0 && capacity > 0) std::memcpy(mac, frame.sender_mac, std::min(size, capacity));
   return HN_OK;
 }
 

@@ -56,9 +56,6 @@ class Manager : public ChannelSink {
   // and bytes arriving are held so.
   int32_t TakeEventFrame(uint32_t msgNumber, hn_frame& frame, hn_stream& bytes);
 
-  // The sender's MAC of a frame held as its fields (hn_manager_event_sender), left held.
-  int32_t EventSender(uint32_t msgNumber, uint8_t* mac, uint32_t capacity, uint32_t& size) const;
-
   // hn_manager_set_answer_taker.
   int32_t SetAnswerTaker(hn_answer_taker taker, void* context);
   bool TakeAnswerByte(uint8_t byte) override;
