@@ -781,12 +781,25 @@ class TVentrimaPanel_VU : public TAccessPanel {
   virtual bool LinksUserAccess() const { return true; }
   // The regular user at position UserNo (above 1) numbered UserNo, the system master at
   // position 1 numbered 1 (MatchingAnyUser only), each of the panel's classes; nullptr otherwise.
-  TKRNUser* MatchingUser(uint32_t UserNo) const;
+  // Here, for the readers' look-up of every user in each field's pass: the table's entry
+  // without a call; the rest in MatchingUnheld.
+  TKRNUser* MatchingUser(uint32_t UserNo) const {
+    if (UserNo <= 1) return nullptr;
+    if (UserNo == FHeldUserNo) return FHeldMatching;
+    if (const TFoundUser* found = FoundUser(UserNo)) {
+      TKRNUser* user = found->Matching;
+      return user && user->UserNo() == UserNo ? user : nullptr;
+    }
+    return MatchingUnheld(UserNo, nullptr);
+  }
   // MatchingUser of UserNo (above 1) when no user is held; At, when given, points to what
   // UserAt(UserNo) answers.
   TKRNUser* MatchingUnheld(uint32_t UserNo, TPanelUser* const* At) const;
   TKRNSystemMaster* MatchingMaster() const;
-  TPanelUser* MatchingAnyUser(uint32_t UserNo) const;
+  TPanelUser* MatchingAnyUser(uint32_t UserNo) const {
+    if (UserNo == 1) return MatchingMaster();
+    return MatchingUser(UserNo);
+  }
   // The user at list position UserNo (1 to the count), of any class, or nullptr.
   TPanelUser* UserAt(uint32_t UserNo) const;
   // While a list writer writes one user's fields, UserAt and MatchingUser answer for that user

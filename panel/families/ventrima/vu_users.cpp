@@ -88,12 +88,6 @@ TPanelUser* TVentrimaPanel_VU::UserAt(uint32_t UserNo) const {
   return FUserList->GetItem(static_cast<int>(UserNo - 1));
 }
 
-TKRNUser* TVentrimaPanel_VU::MatchingUser(uint32_t UserNo) const {
-  if (UserNo <= 1) return nullptr;
-  if (UserNo == FHeldUserNo) return FHeldMatching;
-  return MatchingUnheld(UserNo, nullptr);
-}
-
 TKRNUser* TVentrimaPanel_VU::MatchingUnheld(uint32_t UserNo, TPanelUser* const* At) const {
   const TFoundUser* found = FoundUser(UserNo);
   TKRNUser* user = found ? found->Matching : AsPanelUser(At ? *At : UserAt(UserNo));
@@ -139,10 +133,6 @@ TKRNSystemMaster* TVentrimaPanel_VU::MatchingMaster() const {
   return master && master->UserNo() == 1 ? master : nullptr;
 }
 
-TPanelUser* TVentrimaPanel_VU::MatchingAnyUser(uint32_t UserNo) const {
-  if (UserNo == 1) return MatchingMaster();
-  return MatchingUser(UserNo);
-}
 
 // ---- The group reader ---------------------------------------------------------------------------
 
