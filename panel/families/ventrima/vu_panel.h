@@ -795,13 +795,19 @@ class TVentrimaPanel_VU : public TAccessPanel {
   // MatchingUser of UserNo (above 1) when no user is held; At, when given, points to what
   // UserAt(UserNo) answers.
   TKRNUser* MatchingUnheld(uint32_t UserNo, TPanelUser* const* At) const;
+  // The list's user at UserNo, asked of the list itself.
+  TPanelUser* ListedUser(uint32_t UserNo) const;
   TKRNSystemMaster* MatchingMaster() const;
   TPanelUser* MatchingAnyUser(uint32_t UserNo) const {
     if (UserNo == 1) return MatchingMaster();
     return MatchingUser(UserNo);
   }
   // The user at list position UserNo (1 to the count), of any class, or nullptr.
-  TPanelUser* UserAt(uint32_t UserNo) const;
+  TPanelUser* UserAt(uint32_t UserNo) const {
+    if (UserNo == FHeldUserNo && UserNo != 0) return FHeldUser;
+    if (const TFoundUser* found = FoundUser(UserNo)) return found->User;
+    return ListedUser(UserNo);
+  }
   // While a list writer writes one user's fields, UserAt and MatchingUser answer for that user
   // from what they found once, instead of each of the dozen field writers asking the list and
   // proving the class again. The writers neither add, remove nor renumber users meanwhile.

@@ -81,9 +81,7 @@ TKRNSystemMaster* TVentrimaPanel_VU::AsPanelMaster(TPanelUser* User) const {
   return ventrima::As<TKRNSystemMaster>(User);
 }
 
-TPanelUser* TVentrimaPanel_VU::UserAt(uint32_t UserNo) const {
-  if (UserNo == FHeldUserNo && UserNo != 0) return FHeldUser;
-  if (const TFoundUser* found = FoundUser(UserNo)) return found->User;
+TPanelUser* TVentrimaPanel_VU::ListedUser(uint32_t UserNo) const {
   if (!FUserList || UserNo == 0 || UserNo > static_cast<uint32_t>(FUserList->Count())) return nullptr;
   return FUserList->GetItem(static_cast<int>(UserNo - 1));
 }
