@@ -131,7 +131,6 @@ TKRNSystemMaster* TVentrimaPanel_VU::MatchingMaster() const {
   return master && master->UserNo() == 1 ? master : nullptr;
 }
 
-
 // ---- The group reader ---------------------------------------------------------------------------
 
 void TVentrimaPanel_VU::FillUserGroup() {
