@@ -1066,7 +1066,8 @@ int main(int argc, char** argv) {
   hvnet_test::AccountKeyFile key;
   hvnet_test::TempFolder folder;
   std::printf("large station: panels -> UDP -> driver -> host and automation software (TCP)\n");
-  std::printf("account object %zu B (its streams on the heap besides)\n", sizeof(TNXIPRAccount));
+  std::printf("account object %zu B (key, addresses and newest echoes inside; its other streams on the heap besides)\n",
+              sizeof(TNXIPRAccount));
   if (o.roads) RunRoads(o);
   if (o.bySize)
     for (size_t n : o.sizes) RunSize(n, o, folder.Path());
