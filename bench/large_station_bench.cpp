@@ -576,9 +576,12 @@ void PrintAccountBytes(TNRX840& r, size_t count) {
   auto block = [](const void* p) { return p != nullptr ? malloc_usable_size(const_cast<void*>(p)) + 8 : 0; };
   const size_t object = block(a);
   size_t streams = 0;
-  for (const auto* v : {&a->fMACAddress, &a->fLastIPAddress, &a->fAccountNo, &a->fModuleInfo,
-                        &a->fPanelInfo, &a->fAccountKey, &a->fPanelSerialNo, &a->fModuleSerialNo})
+  // The key, last address and MAC address are held in the object unless longer than usual.
+  for (const auto* v : {&a->fAccountNo, &a->fModuleInfo, &a->fPanelInfo, &a->fPanelSerialNo, &a->fModuleSerialNo})
     streams += block(v->data());
+  if (a->fAccountKey.on_heap()) streams += block(a->fAccountKey.data());
+  if (a->fLastIPAddress.on_heap()) streams += block(a->fLastIPAddress.data());
+  if (a->fMACAddress.on_heap()) streams += block(a->fMACAddress.data());
   streams += block(a->fLastPhoneNumber.capacity() > 15 ? a->fLastPhoneNumber.data() : nullptr);
   const double tables = static_cast<double>(r.fAccounts.IndexTableBytes()) / static_cast<double>(count);
   const double slots = static_cast<double>(r.fAccounts.GetCapacity()) * sizeof(void*) / static_cast<double>(count);
@@ -1063,7 +1066,8 @@ int main(int argc, char** argv) {
   hvnet_test::AccountKeyFile key;
   hvnet_test::TempFolder folder;
   std::printf("large station: panels -> UDP -> driver -> host and automation software (TCP)\n");
-  std::printf("account object %zu B (its streams on the heap besides)\n", sizeof(TNXIPRAccount));
+  std::printf("account object %zu B (key, addresses and newest echoes inside; its other streams on the heap besides)\n",
+              sizeof(TNXIPRAccount));
   if (o.roads) RunRoads(o);
   if (o.bySize)
     for (size_t n : o.sizes) RunSize(n, o, folder.Path());

@@ -327,7 +327,8 @@ void TAccountSnapshot::Add(const TNXIPRAccount& account) {
 }
 
 void TAccountSnapshot::AddAll(TNXIPRAccountList& accounts) {
-  // The copy is all cache misses (an object and five small blocks of the heap per account):
+  // The copy is all cache misses (an object and three small blocks of the heap per account;
+  // the key and the MAC address are held in the object):
   // each account's object is asked for some places ahead, and its blocks a few places later,
   // so that many are on their way at once.
   accounts.ForEachWithAhead(
@@ -340,9 +341,8 @@ void TAccountSnapshot::AddAll(TNXIPRAccountList& accounts) {
           __builtin_prefetch(last);
         }
         if (near != nullptr)
-          for (const std::vector<uint8_t>* stream : {&near->fMACAddress, &near->fAccountNo, &near->fModuleInfo,
-                                                     &near->fPanelInfo, &near->fAccountKey})
-            __builtin_prefetch(stream->data());
+          for (const uint8_t* stream : {near->fAccountNo.data(), near->fModuleInfo.data(), near->fPanelInfo.data()})
+            __builtin_prefetch(stream);
         Add(account);
       });
 }

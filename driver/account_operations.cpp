@@ -76,7 +76,7 @@ bool EncipherAccountKey(const TNXIPRAccount& account, uint8_t (&out)[32]) {
 
 // The fields that GetRegisteredAccount and GetRegisteredAccountEx fill.
 void FillRegisteredAccount(const TNRX840& r, const TNXIPRAccount& account, TRegisteredAccount& out) {
-  auto fill = [](const std::vector<uint8_t>& stored, uint8_t* target, size_t count) {
+  auto fill = [](std::span<const uint8_t> stored, uint8_t* target, size_t count) {
     if (stored.size() >= count) std::memcpy(target, stored.data(), count);
   };
   fill(account.fMACAddress, out.MACAddress, 6);

@@ -12,12 +12,6 @@
 
 namespace {
 
-void Wipe(std::vector<uint8_t>& bytes) {
-  volatile uint8_t* p = bytes.data();
-  for (size_t i = 0; i < bytes.size(); ++i) p[i] = 0;
-  bytes.clear();
-}
-
 bool AccountNumbersEqual(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   return a.size() >= 4 && b.size() >= 4 && std::equal(a.begin(), a.begin() + 4, b.begin());
 }
@@ -51,7 +45,8 @@ class LookupLog {
 
 TNXIPRAccount::TNXIPRAccount() : fLastPoolingTime(platform::Now()) {}
 
-TNXIPRAccount::~TNXIPRAccount() { Wipe(fAccountKey); }
+// The key zeroes its own bytes as it goes (TInlineVector's Secret).
+TNXIPRAccount::~TNXIPRAccount() = default;
 
 void TNXIPRAccount::SetMACAddress(std::vector<uint8_t> mac) {
   fMACAddress = std::move(mac);
@@ -133,7 +128,7 @@ bool StoredBytesMatch(const std::vector<uint8_t>& stored, std::span<const uint8_
 }
 
 // A MAC address differs only when at least 6 bytes are stored and they are not the given.
-bool StoredMACDiffers(const std::vector<uint8_t>& stored, std::span<const uint8_t> given) {
+bool StoredMACDiffers(std::span<const uint8_t> stored, std::span<const uint8_t> given) {
   if (stored.size() < 6) return false;
   return given.size() < 6 || !std::equal(stored.begin(), stored.begin() + 6, given.begin());
 }
@@ -145,14 +140,14 @@ bool DuplicateNumberMatches(const std::vector<uint8_t>& stored, std::span<const 
   return stored.size() >= 4 && StoredBytesMatch(stored, given);
 }
 
-[[maybe_unused]] bool MACEquals(const std::vector<uint8_t>& stored, std::span<const uint8_t> given) {
+[[maybe_unused]] bool MACEquals(std::span<const uint8_t> stored, std::span<const uint8_t> given) {
   return stored.size() >= 6 && given.size() >= 6 &&
          std::equal(stored.begin(), stored.begin() + 6, given.begin());
 }
 
 }  // namespace
 
-void CopyStoredBytes(const std::vector<uint8_t>& stored, uint8_t* target, size_t count) {
+void CopyStoredBytes(std::span<const uint8_t> stored, uint8_t* target, size_t count) {
   std::memset(target, 0, count);
   if (!stored.empty()) std::memcpy(target, stored.data(), std::min(count, stored.size()));
 }

@@ -21,6 +21,7 @@
 
 #include "driver/account_index.h"
 #include "driver/exports/nrx840_defs.h"
+#include "driver/inline_vector.h"
 #include "foundation/thread_object_list.h"
 #include "platform/clock.h"
 
@@ -106,13 +107,18 @@ class TNXIPRAccount {
   // silence is measured with it, so a clock step or a daylight-saving change neither marks
   // accounts lost nor hides a silent one. Not copied by Assign.
   uint64_t fLastPollingTick = platform::MonotonicMilliseconds();
-  std::vector<uint8_t> fAccountKey;     // 32 bytes, in clear; wiped when the account goes
-  std::vector<uint8_t> fLastIPAddress;  // 4 bytes, first octet first
-  std::vector<uint8_t> fMACAddress;     // 6 bytes
+  // The small streams a frame reads are held in the object (longer ones, which only a file
+  // or a host could give, on the heap): a frame's account is then its own lines.
+  using TAccountKey = TInlineVector<uint8_t, 32, /*Secret=*/true>;
+  using TLastIPAddress = TInlineVector<uint8_t, 4>;
+  using TMACAddress = TInlineVector<uint8_t, 6>;
+  TAccountKey fAccountKey;        // 32 bytes, in clear; zeroed wherever it is let go of
+  TLastIPAddress fLastIPAddress;  // 4 bytes, first octet first
+  TMACAddress fMACAddress;        // 6 bytes
   TTakenReports fTakenReports;
   // Digests of the frames seen echoing fNewestEcho (at most kNewestEchoFrames): a frame
   // that echoes it too but is none of them is the panel's own.
-  std::vector<uint64_t> fNewestEchoFrames;
+  TInlineVector<uint64_t, kNewestEchoFrames> fNewestEchoFrames;
 
   std::vector<uint8_t> fAccountNo;      // 4 bytes of packed digits
   std::vector<uint8_t> fModuleInfo;     // 16 bytes of text
@@ -145,10 +151,10 @@ class TNXIPRAccount {
   // The account's place in its list's indexes (kept by the list).
   TAccountIndexEntry fIndexEntry;
 
-  // Asks for the lines of the fields a frame reads and of the blocks they point to (key,
-  // address, MAC address, the frames taken and those echoing the newest stamp) at once, as
-  // soon as the frame's account is found: the misses of an account out of the cache then
-  // overlap, instead of each waiting its turn as the handling reaches it. Changes nothing.
+  // Asks for the lines of the fields a frame reads and of the blocks they point to (the
+  // frames taken, and any stream too long to be held in the object) at once, as soon as the
+  // frame's account is found: the misses of an account out of the cache then overlap,
+  // instead of each waiting its turn as the handling reaches it. Changes nothing.
   void PrefetchFrameFields() const {
     const char* self = reinterpret_cast<const char*>(this);
     const char* hotEnd = reinterpret_cast<const char*>(&fNewestEchoFrames + 1);
@@ -160,10 +166,9 @@ class TNXIPRAccount {
       for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(first + at);
       __builtin_prefetch(first + bytes - 1);
     };
-    block(fAccountKey.data(), fAccountKey.size());
-    block(fLastIPAddress.data(), fLastIPAddress.size());
-    block(fMACAddress.data(), fMACAddress.size());
-    block(fNewestEchoFrames.data(), fNewestEchoFrames.size() * sizeof(uint64_t));
+    if (fAccountKey.on_heap()) block(fAccountKey.data(), fAccountKey.size());
+    if (fLastIPAddress.on_heap()) block(fLastIPAddress.data(), fLastIPAddress.size());
+    if (fMACAddress.on_heap()) block(fMACAddress.data(), fMACAddress.size());
     block(fTakenReports.data(), fTakenReports.size() * sizeof(TTakenReport));
   }
 
@@ -277,4 +282,4 @@ class TNXIPRAccountList : public foundation::TThreadObjectList<TNXIPRAccount> {
 };
 
 // The 6 MAC bytes of a record (zeros when fewer are stored in an account).
-void CopyStoredBytes(const std::vector<uint8_t>& stored, uint8_t* target, size_t count);
+void CopyStoredBytes(std::span<const uint8_t> stored, uint8_t* target, size_t count);

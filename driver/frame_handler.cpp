@@ -105,7 +105,8 @@ int32_t OpenInnerFrame(TNRX840& r, uint8_t command, TFrameContext& ctx,
   } else {
     ctx.Account = account;
   }
-  if (!SetCipher(r, adapterType, registration ? ctx.Key : account->fAccountKey))
+  if (!SetCipher(r, adapterType,
+                 registration ? std::span<const uint8_t>(ctx.Key) : std::span<const uint8_t>(account->fAccountKey)))
     return kFrameMalformed;
 
   // The enciphered body after the inner header (ReadInnerHeader had its 12 bytes).
@@ -147,7 +148,7 @@ int32_t OpenInnerFrame(TNRX840& r, uint8_t command, TFrameContext& ctx,
 }
 
 struct TLastContact {
-  std::vector<uint8_t> Address;
+  TNXIPRAccount::TLastIPAddress Address;
   uint16_t Port = 0;
 };
 
@@ -359,7 +360,7 @@ int32_t HandleSMSFrame(TNRX840& r, netmsg::TNXCustomMessage& msg, int32_t manage
   return HandlePID0011Message(r, frame, managerID, sms->RemotePhoneNumber);
 }
 
-bool SetCipher(TNRX840& r, uint8_t adapterType, const std::vector<uint8_t>& key) {
+bool SetCipher(TNRX840& r, uint8_t adapterType, std::span<const uint8_t> key) {
   // Every frame sets its cipher, mostly of the type the last frame had: that adapter is
   // keyed again instead of made anew (an allocation, the published properties, a free).
   // Its whole state is its key, except the CBC adapter's, which also keeps an IV and keeps

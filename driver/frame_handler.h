@@ -106,7 +106,7 @@ int32_t HandleSMSFrame(TNRX840& r, netmsg::TNXCustomMessage& msg, int32_t manage
 
 // Replaces the current adapter by the factory's adapter of `adapterType` keyed with `key`;
 // false (adapter unchanged) for a type the factory does not know.
-bool SetCipher(TNRX840& r, uint8_t adapterType, const std::vector<uint8_t>& key);
+bool SetCipher(TNRX840& r, uint8_t adapterType, std::span<const uint8_t> key);
 
 // Whole seconds since the driver object was created, from the monotonic clock (plus the
 // driver's test shift), as the signed 32-bit value the panels echo.

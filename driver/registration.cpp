@@ -237,7 +237,7 @@ int32_t HandleRegistrationRequest(TNRX840& r, const TFrameContext& ctx, uint8_t 
 
   TNXIPRAccount* account = r.fAccounts.GetTNXIPRAccount(ctx.MAC, ctx.RegType);
   const bool existed = account != nullptr;
-  std::vector<uint8_t> remembered;
+  TNXIPRAccount::TAccountKey remembered;
   if (!existed) {
     auto created = std::make_unique<TNXIPRAccount>();
     created->fAccountId = NextAccountID(r);

@@ -28,7 +28,7 @@ namespace {
 
 constexpr size_t kVideoReportHeaderSize = 6;  // time stamp echo, sequence number
 
-std::string DottedAddress(const std::vector<uint8_t>& address) {
+std::string DottedAddress(std::span<const uint8_t> address) {
   foundation::TMemoryStream stream(
       std::string_view(reinterpret_cast<const char*>(address.data()), address.size()));
   std::string text;
@@ -108,7 +108,8 @@ int32_t HandleEventReportingOQ50P(TNRX840& r, const TFrameContext& ctx, uint8_t 
   // The download's thread posts its own notices of this event to the host: the host hears
   // of the event before them.
   r.FlushHostBatchHeld();
-  r.DownloadOQ50PVideoFiles(video, account->fLastIPAddress);
+  r.DownloadOQ50PVideoFiles(video, std::vector<uint8_t>(account->fLastIPAddress.begin(),
+                                                        account->fLastIPAddress.end()));
 
   DriverLogFormat(kLogLevelInfo, "HandleEventReportingOQ50P: END - EventID = %d", eventId);
   return result;

@@ -20,7 +20,7 @@ namespace account_index_test {
 
 using Bytes = std::vector<uint8_t>;
 
-bool FirstBytesEqual(const Bytes& stored, std::span<const uint8_t> given, size_t n) {
+bool FirstBytesEqual(std::span<const uint8_t> stored, std::span<const uint8_t> given, size_t n) {
   return stored.size() >= n && given.size() >= n && std::equal(stored.begin(), stored.begin() + n, given.begin());
 }
 // An account number or panel serial number matches when fewer than 4 bytes are stored.
@@ -31,7 +31,7 @@ bool Matches(const Bytes& stored, std::span<const uint8_t> given) {
 bool DuplicateNumber(const Bytes& stored, std::span<const uint8_t> given) {
   return stored.size() >= 4 && Matches(stored, given);
 }
-bool MACDiffers(const Bytes& stored, std::span<const uint8_t> given) {
+bool MACDiffers(std::span<const uint8_t> stored, std::span<const uint8_t> given) {
   return stored.size() >= 6 && !FirstBytesEqual(stored, given, 6);
 }
 

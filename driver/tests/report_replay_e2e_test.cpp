@@ -243,7 +243,8 @@ class RecordedFrames : public ReportReplayEndToEnd {
     ipr::TMACAddress address{};
     std::copy(mac.begin(), mac.end(), address.begin());
     TNXIPRAccount* account = receiver_->fAccounts.GetTNXIPRAccount(address, tartIP);
-    return account != nullptr ? account->fLastIPAddress : std::vector<uint8_t>{};
+    if (account == nullptr) return {};
+    return std::vector<uint8_t>(account->fLastIPAddress.begin(), account->fLastIPAddress.end());
   }
 
   std::unique_ptr<peers::IpModuleSim> intruder_;

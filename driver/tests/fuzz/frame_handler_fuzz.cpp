@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,7 @@ std::vector<uint8_t> Snapshot(TNRX840& r) {
     const auto* b = static_cast<const uint8_t*>(p);
     out.insert(out.end(), b, b + n);
   };
-  auto putBytes = [&](const std::vector<uint8_t>& v) {
+  auto putBytes = [&](std::span<const uint8_t> v) {
     const size_t n = v.size();
     put(&n, sizeof n);
     put(v.data(), n);
@@ -91,9 +92,9 @@ std::vector<uint8_t> Snapshot(TNRX840& r) {
   for (int32_t i = 0; i < r.fAccounts.GetCount(); ++i) {
     const TNXIPRAccount& a = *r.fAccounts.GetItem(i);
     put(&a.fAccountId, sizeof a.fAccountId);
-    for (const auto* v : {&a.fMACAddress, &a.fLastIPAddress, &a.fAccountNo, &a.fModuleInfo,
-                          &a.fPanelInfo, &a.fAccountKey, &a.fPanelSerialNo, &a.fModuleSerialNo})
-      putBytes(*v);
+    const std::span<const uint8_t> streams[] = {a.fMACAddress, a.fLastIPAddress, a.fAccountNo, a.fModuleInfo,
+                                                a.fPanelInfo, a.fAccountKey, a.fPanelSerialNo, a.fModuleSerialNo};
+    for (const std::span<const uint8_t> v : streams) putBytes(v);
     putBytes(std::vector<uint8_t>(a.fLastPhoneNumber.begin(), a.fLastPhoneNumber.end()));
     const uint8_t small[] = {a.fAccountProfile, a.fReportingFormat, a.fClientVersion,
                              a.fClientRevision, a.fPanelVersion, a.fPanelRevision,
