@@ -859,9 +859,93 @@ void TSolvanta::SetUserReportCodes(URC* tmpUserReportCode) {
     SetGroupFields(RecordAccess(), FUserReportCodeslist.get(), kUCodes, static_cast<uint32_t>(userNo), codes);
 }
 
+namespace {
+
+// One line asked for early, without waiting for it: a hint only. On x86-64 as the
+// instruction itself: g++ drops a __builtin_prefetch whose line it cannot see being read
+// (all but the first line of an object, or one behind a list look-up).
+inline void PrefetchLine(const char* At) {
+#if defined(__x86_64__)
+  asm volatile("prefetcht0 %0" : : "m"(*At));
+#else
+  __builtin_prefetch(At);
+#endif
+}
+
+// Up to three lines from At.
+void PrefetchLines(const void* At, int Lines) {
+  const char* at = static_cast<const char*>(At);
+  if (!at) return;
+  PrefetchLine(at);
+  if (Lines > 1) PrefetchLine(at + 64);
+  if (Lines > 2) PrefetchLine(at + 128);
+}
+
+// The code item at place Index of List (its first lines), without reading it.
+void PrefetchCodeItem(const foundation::THalvionObjectList& List, int Index) {
+  const void* item = List.netmsg::TPersistentObjectList::GetItem(Index);
+  PrefetchLines(item, 3);
+  if (item) PrefetchLines(static_cast<const char*>(item) + 192, 2);
+}
+
+// The users' record type of a store, when it holds one (nothing is loaded or made), found
+// again only when the store or the shape of its list of record types changed since: a code's
+// write runs the code item's handlers, which may do anything to the store.
+class TStoredUsers {
+ public:
+  const TRecordTypeList* Find(TDataStreamManager* Store) {
+    if (Store != FStore || (Store && Store->RTGList().Reshapes() != FReshapes)) {
+      FStore = Store;
+      FUsers = nullptr;
+      if (!Store) return nullptr;
+      const TRecordTypeGroupList& types = Store->RTGList();
+      FReshapes = types.Reshapes();
+      for (int t = 0; t < types.Count() && !FUsers; ++t)
+        if (types.Items(t)->RecordType == static_cast<int32_t>(kUsersRecordType)) FUsers = types.Items(t);
+    }
+    return FUsers;
+  }
+
+ private:
+  TDataStreamManager* FStore = nullptr;
+  uint32_t FReshapes = 0;
+  const TRecordTypeList* FUsers = nullptr;
+};
+
+}  // namespace
+
 void TSolvanta::SetUserReportCodeslist(TUserReportCodeslist* Value) {
   if (!Value) return;
-  for (int i = 0; i < Value->Count(); ++i) SetUserReportCodes(AsItem<URC>(Value->GetItem(i)));
+  // A code's write waits on cold lines: the code item given, the panel's own, and in the
+  // store its record, its group and the group's EEPROM item, one after the other, for each of
+  // thousands of codes. They are asked for ahead, a hint only (no value is read and nothing
+  // is made; the look-ups note what they find, as the write's own do): the items two codes
+  // ahead (the panel's at the same place of its list, where a caller's copy has it), and the
+  // store's in stages, the record twelve ahead, its group six ahead, the EEPROM item three
+  // ahead, each stage taking the lines the one before brought in (user n's record presumed at
+  // place n - 1 of its record type; another record there is passed by). The lists and the
+  // store are asked again at every code.
+  const auto codesGroup = static_cast<int32_t>(kUArmingCode.GroupID);
+  TStoredUsers stored;
+  for (int i = 0; i < Value->Count(); ++i) {
+    const int own = FUserReportCodeslist ? FUserReportCodeslist->Count() : 0;
+    if (i + 2 < Value->Count()) PrefetchCodeItem(*Value, i + 2);
+    if (i + 2 < own) PrefetchCodeItem(*FUserReportCodeslist, i + 2);
+    if (const TRecordTypeList* users = stored.Find(DSMan())) {
+      const int records = users->Count();
+      // The record of the code at place Index when it is where the stages presume it.
+      auto record = [&](int Index) -> const TDataStreamList* {
+        if (Index >= records) return nullptr;
+        const TDataStreamList* found = users->Items(Index);
+        return found->RecordNo == Index + 1 ? found : nullptr;
+      };
+      if (i + 12 < records) PrefetchLines(users->Items(i + 12), 3);
+      if (const TDataStreamList* ahead = record(i + 6)) PrefetchLines(ahead->GetDataStream(codesGroup), 3);
+      if (const TDataStreamList* ahead = record(i + 3))
+        if (const TDataStream* group = ahead->GetDataStream(codesGroup)) PrefetchLines(group->FindEepromData(), 2);
+    }
+    SetUserReportCodes(AsItem<URC>(Value->GetItem(i)));
+  }
 }
 
 void TSolvanta::GetUserReportDefault(uint32_t UserNo, URC* DefaultUserReportCode) {

@@ -510,4 +510,63 @@ TEST_F(SolvantaUsersTest, ReportCodes) {
   EXPECT_EQ(item->DisarmingReportCode(), 0xB2);
 }
 
+// The list write of the users' report codes leaves what writing each changed code alone
+// leaves, over stores holding no user record, a few (in the places of the first users or not)
+// or every user's, ahead of the codes or behind them.
+TEST(SolvantaUserReportCodeListWrite, LeavesWhatTheCodeWriterLeaves) {
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> stored;
+    bool everyUser = false;
+  };
+  const Case cases[] = {
+      {"no user record", {}},
+      {"the first users' records", {1, 2, 3}},
+      {"a few records away from their users' places", {2, 9, 40, 41}},
+      {"every user's record", {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder listFolder, codeFolder;
+    TRecordTypeGroupList defaults;
+    PutDefault(defaults, 3, 2, 3, {0x31, 0x32});
+    TPanelPtr<TSolvanta> byList = MakePanel(listFolder, defaults);
+    TPanelPtr<TSolvanta> byCode = MakePanel(codeFolder, defaults);
+    ASSERT_TRUE(byList && byCode);
+    const int count = byList->GetUserReportCodeslist()->Count();
+    ASSERT_GT(count, 60);
+    std::vector<uint32_t> stored = c.stored;
+    if (c.everyUser)
+      for (int no = 1; no <= count; ++no) stored.push_back(static_cast<uint32_t>(no));
+    for (TSolvanta* panel : {byList.get(), byCode.get()})
+      for (uint32_t no : stored) panel->DSMan()->SetRecord(3, no, 3, {0x07, 0x08}, TDataType::dtFileAndDevice);
+    // Codes changed in the panels' own lists: the first, some near the stored records, the last.
+    const int changed[] = {0, 1, 8, 20, 39, count - 1};
+    for (TSolvanta* panel : {byList.get(), byCode.get()})
+      for (int i : changed) {
+        auto* code = dynamic_cast<TUserReportCode*>(panel->GetUserReportCodeslist()->GetItem(i));
+        ASSERT_NE(code, nullptr);
+        code->SetArmingReportCode(static_cast<uint8_t>(0x40 + i % 64));
+        code->SetDisarmingReportCode(static_cast<uint8_t>(0x80 + i % 64));
+        code->SetChanged(true);
+      }
+    byList->SetUserReportCodeslist(byList->GetUserReportCodeslist());
+    for (int i = 0; i < count; ++i)
+      byCode->SetUserReportCodes(dynamic_cast<TUserReportCode*>(byCode->GetUserReportCodeslist()->GetItem(i)));
+    EXPECT_EQ(StoreBytes(*byList), StoreBytes(*byCode));
+    EXPECT_EQ(byList->DSMan()->Changed, byCode->DSMan()->Changed);
+    for (int i : changed) EXPECT_EQ(Stored(*byList, 3, static_cast<uint32_t>(i + 1), 3, 2),
+                                    (TDynArray{static_cast<uint8_t>(0x40 + i % 64), static_cast<uint8_t>(0x80 + i % 64)}))
+        << "user " << i + 1;
+    for (int i = 0; i < count; ++i) {
+      auto* a = dynamic_cast<TUserReportCode*>(byList->GetUserReportCodeslist()->GetItem(i));
+      auto* b = dynamic_cast<TUserReportCode*>(byCode->GetUserReportCodeslist()->GetItem(i));
+      ASSERT_TRUE(a && b);
+      EXPECT_EQ(a->ArmingReportCode(), b->ArmingReportCode()) << "user " << i + 1;
+      EXPECT_EQ(a->DisarmingReportCode(), b->DisarmingReportCode()) << "user " << i + 1;
+      EXPECT_EQ(a->Changed(), b->Changed()) << "user " << i + 1;
+    }
+  }
+}
+
 }  // namespace panel::solvanta_users_test
