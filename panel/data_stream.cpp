@@ -651,13 +651,28 @@ int TRecordTypeList::Add(std::unique_ptr<TDataStreamList> Item) {
     DropRecordIndex();
   } else if (FRecordIndexed) {
     // Appended: the places of the others stand.
-    const auto [at, added] = FRecordAt.try_emplace(Item->RecordNo, static_cast<uint32_t>(index));
+    const int32_t no = Item->RecordNo;
+    if (no > (FRun.empty() ? FIndexTop : int64_t{FRun.back()})) {
+      // Above every number held: its number joins the run, without an entry of the table.
+      FRun.push_back(no);
+      try {
+        FItems.push_back(std::move(Item));
+      } catch (...) {
+        FRun.pop_back();
+        throw;
+      }
+      return static_cast<int>(index);
+    }
+    EndRun();
+    const auto [at, added] = FRecordAt.try_emplace(no, static_cast<uint32_t>(index));
     if (!added) at->second = kSeveralRecords;
+    FIndexTop = std::max<int64_t>(FIndexTop, no);
   }
   if (index == FItems.size())
     FItems.push_back(std::move(Item));
   else
     FItems.insert(FItems.begin() + static_cast<std::ptrdiff_t>(index), std::move(Item));
+  if (FRecordIndexed) FRunFrom = FItems.size();  // the run, empty here, starts after the record
   return static_cast<int>(index);
 }
 
@@ -693,22 +708,56 @@ void TRecordTypeList::Clear() {
 
 void TRecordTypeList::BuildRecordIndex() const {
   FRecordAt.clear();
+  FRun.clear();
+  FRunFrom = FItems.size();
+  FIndexTop = kNoTop;
   FRecordAt.reserve(FItems.size());
   for (size_t i = 0; i < FItems.size(); ++i) {
-    const auto [at, added] = FRecordAt.try_emplace(FItems[i]->RecordNo, static_cast<uint32_t>(i));
+    const int32_t no = FItems[i]->RecordNo;
+    const auto [at, added] = FRecordAt.try_emplace(no, static_cast<uint32_t>(i));
     if (!added) at->second = kSeveralRecords;
+    FIndexTop = std::max<int64_t>(FIndexTop, no);
   }
   FRecordIndexed = true;
+}
+
+void TRecordTypeList::EndRun() {
+  if (FRun.empty()) return;
+  try {
+    // Every number of the run is above those of the table: each gets an entry of its own.
+    for (size_t k = 0; k < FRun.size(); ++k) FRecordAt.try_emplace(FRun[k], static_cast<uint32_t>(FRunFrom + k));
+  } catch (...) {
+    // Part of the run in the table: the index is built again when next needed.
+    FRecordIndexed = false;
+    throw;
+  }
+  FIndexTop = FRun.back();
+  FRunFrom += FRun.size();
+  FRun.clear();
+}
+
+int64_t TRecordTypeList::IndexedPlace(int32_t aRecordNo) const {
+  if (aRecordNo <= FIndexTop) {
+    const auto at = FRecordAt.find(aRecordNo);
+    return at == FRecordAt.end() ? -1 : int64_t{at->second};
+  }
+  // Above the table: only the run can hold it, once.
+  if (FRun.empty() || aRecordNo < FRun.front() || aRecordNo > FRun.back()) return -1;
+  // Numbers appended without gaps sit at their distance from the run's first.
+  const size_t k = static_cast<size_t>(int64_t{aRecordNo} - FRun.front());
+  if (k < FRun.size() && FRun[k] == aRecordNo) return static_cast<int64_t>(FRunFrom + k);
+  const auto at = std::lower_bound(FRun.begin(), FRun.end(), aRecordNo);
+  if (at == FRun.end() || *at != aRecordNo) return -1;
+  return static_cast<int64_t>(FRunFrom) + (at - FRun.begin());
 }
 
 int64_t TRecordTypeList::PlaceOf(int32_t aRecordNo, int64_t From) const {
   const int64_t count = Count();
   for (int pass = 0; pass < 2; ++pass) {
     if (!FRecordIndexed) BuildRecordIndex();
-    const auto at = FRecordAt.find(aRecordNo);
-    if (at == FRecordAt.end()) return -1;
-    if (at->second == kSeveralRecords) break;
-    const int64_t place = at->second;
+    const int64_t place = IndexedPlace(aRecordNo);
+    if (place < 0) return -1;
+    if (place == kSeveralRecords) break;
     if (place < count && FItems[static_cast<size_t>(place)]->RecordNo == aRecordNo) return place;
     FRecordIndexed = false;  // stale: built again once
   }

@@ -15,6 +15,7 @@
 #include "platform/guid.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -449,10 +450,17 @@ class TRecordTypeList : public TDSObjectList<TDataStreamList> {
   static constexpr uint32_t kSeveralRecords = 0xFFFFFFFFu;  // the number is held more than once
   void DropRecordIndex() {
     FRecordAt.clear();
+    FRun.clear();
+    FRunFrom = 0;
+    FIndexTop = kNoTop;
     FRecordIndexed = false;
     ++FReshapes;
   }
   void BuildRecordIndex() const;
+  // The index's entries of the run moved into the table (the run is left empty).
+  void EndRun();
+  // The place the index gives for that number, -1 when it holds none, or kSeveralRecords.
+  int64_t IndexedPlace(int32_t aRecordNo) const;
   // The place of the first record with that number, or -1: from the index, or by walking the
   // list from index From onwards and then from the start when the number is held more than
   // once or the index proves stale.
@@ -466,6 +474,15 @@ class TRecordTypeList : public TDSObjectList<TDataStreamList> {
   mutable std::unordered_map<int32_t, uint32_t, std::hash<int32_t>, std::equal_to<int32_t>,
                              dspool::TSmallArrayAllocator<std::pair<const int32_t, uint32_t>>>
       FRecordAt;
+  // Records appended above every number the index holds, each above the one before (a record
+  // type's records made in number order, as a fill makes them), are indexed by their numbers
+  // in a plain array instead: FRun[k] is the number of the record appended at FRunFrom + k,
+  // and no number of the run is in FRecordAt. FIndexTop is the highest number in FRecordAt.
+  // A record appended at or below the run's last number moves the run into FRecordAt first.
+  static constexpr int64_t kNoTop = INT64_MIN;
+  mutable std::vector<int32_t> FRun;
+  mutable size_t FRunFrom = 0;
+  mutable int64_t FIndexTop = kNoTop;
   mutable bool FRecordIndexed = false;
   uint32_t FReshapes = 0;
 };

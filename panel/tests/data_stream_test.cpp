@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -88,6 +89,81 @@ TEST(RecordTypeList, FindOrderStartsNearTheRecordNumber) {
       EXPECT_FALSE(isNew);
       EXPECT_EQ(rt.IndexOf(found), c.index) << "wanted " << c.wanted;
     }
+  }
+}
+
+// Records appended in rising numbers while the list's index is in use (as a fill makes them,
+// each looked up before it is made), then more of them: duplicates, numbers below the last,
+// gaps. Every number is then found where the first record holding it sits, and a number no
+// record holds is made once.
+TEST(RecordTypeList, RecordsAppendedWhileIndexedAreFoundFirstOfTheirNumber) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> first;  // each looked up, then added
+    std::vector<int32_t> later;  // added without a look-up between them
+  };
+  const Case cases[] = {
+      {"rising without gaps", {1, 2, 3, 4, 5, 6, 7, 8}, {}},
+      {"rising with gaps", {2, 3, 7, 8, 20, 21, 40}, {}},
+      {"negative to positive", {-5, -3, 0, 1, 2}, {}},
+      {"the last one again", {1, 2, 3, 4}, {4}},
+      {"the last one again, then rising", {1, 2, 3, 4}, {4, 5, 6}},
+      {"a number held again", {1, 2, 3, 4, 5}, {3}},
+      {"below every number", {4, 5, 6}, {1, 7, 8}},
+      {"rising, the last again, rising", {1, 2, 3}, {3, 4, 5, 5, 9, 10}},
+      {"the largest numbers", {0x7FFFFFFD, 0x7FFFFFFE, 0x7FFFFFFF}, {0x7FFFFFFF}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRecordTypeList rt;
+    uint32_t tag = 0;
+    bool isNew = false;
+    // An earlier record, so that the index holds a number before the run starts.
+    rt.Add(Record(-100, tag++));
+    for (int32_t no : c.first) {
+      ASSERT_EQ(rt.FindDataStreamList(no), nullptr);
+      rt.Add(Record(no, tag++));
+    }
+    for (int32_t no : c.later) rt.Add(Record(no, tag++));
+    std::map<int32_t, const TDataStreamList*> firstOf;
+    for (const auto& r : rt.List()) firstOf.emplace(r->RecordNo, r.get());
+    for (const auto& [no, record] : firstOf) {
+      EXPECT_EQ(rt.FindDataStreamList(no), record) << "number " << no;
+      const int start = static_cast<int>(std::max<int64_t>(int64_t{no} - 2, 0));
+      if (firstOf.size() == rt.List().size() || start == 0) {
+        EXPECT_EQ(rt.GetDataStreamList(no, isNew), record) << "number " << no;
+        EXPECT_FALSE(isNew);
+      }
+    }
+    for (int32_t no : {-101, -99, 9, 11, 15, 39, 41}) {
+      if (firstOf.count(no)) continue;
+      EXPECT_EQ(rt.FindDataStreamList(no), nullptr) << "number " << no;
+    }
+    const int count = rt.Count();
+    TDataStreamList* made = rt.GetDataStreamList(1000, isNew);
+    EXPECT_TRUE(isNew);
+    EXPECT_EQ(rt.GetDataStreamList(1000, isNew), made);
+    EXPECT_FALSE(isNew);
+    EXPECT_EQ(rt.Count(), count + 1);
+  }
+}
+
+// A record renumbered in place while its list's index is kept (nobody told): the old number
+// is no longer found there, and the index, built again, finds the record under its new one.
+TEST(RecordTypeList, ARecordRenumberedInPlaceIsFoundUnderItsNewNumber) {
+  for (const bool later : {false, true}) {
+    TRecordTypeList rt;
+    for (int32_t no = 1; no <= 6; ++no) {
+      ASSERT_EQ(rt.FindDataStreamList(no), nullptr);
+      rt.Add(Record(no));
+    }
+    if (later) rt.Add(Record(6, 99));  // a duplicate: the run's numbers go to the table
+    TDataStreamList* fourth = rt.Items(3);
+    fourth->RecordNo = 5;  // now two records hold 5, the renumbered one first
+    EXPECT_EQ(rt.FindDataStreamList(4), nullptr);
+    EXPECT_EQ(rt.FindDataStreamList(5), fourth);
+    EXPECT_EQ(rt.FindDataStreamList(6), rt.Items(5));
+    EXPECT_EQ(rt.FindDataStreamList(3), rt.Items(2));
   }
 }
 
