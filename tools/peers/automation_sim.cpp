@@ -225,6 +225,10 @@ struct AutomationSim::Impl {
     boost::system::error_code ignored;
     if (socket) socket->close(ignored);
     if (descriptor) descriptor->close(ignored);
+    // The closed link's cancelled read, writes and waits complete here: left queued, they
+    // would run first on the next link and take that one for closed.
+    io.restart();
+    io.poll();
     socket.reset();
     descriptor.reset();
     write_queue.clear();

@@ -152,6 +152,28 @@ TEST(AutomationSim, AnswersEachMessageOverTcpAsScripted) {
   ::close(peer);
 }
 
+// The automation software connects again after closing a link whose read was still waiting:
+// the new link stays up and answers.
+TEST(AutomationSim, ALinkMadeAfterCloseStaysUp) {
+  Listener listener;
+  AutomationSim sim;
+  std::string error;
+  int peer = -1;
+  for (int link = 0; link < 3; ++link) {
+    SCOPED_TRACE(link);
+    sim.Close();  // the old link's read still waits: its peer is open
+    if (peer >= 0) ::close(peer);
+    ASSERT_TRUE(sim.ConnectTcp("127.0.0.1", listener.port, &error)) << error;
+    peer = listener.Accept();
+    ASSERT_GE(peer, 0);
+    WriteAll(peer, Message("1011           @    "));
+    EXPECT_EQ(ReadExactly(peer, 1), Bytes{0x06});
+    EXPECT_TRUE(sim.Connected());
+  }
+  ::close(peer);
+  EXPECT_TRUE(sim.WaitForClosed(kWait));
+}
+
 TEST(AutomationSim, DelimitsMessagesByTheTrailerHoweverTheyArrive) {
   Listener listener;
   AutomationSim sim;

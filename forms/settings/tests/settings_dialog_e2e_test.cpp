@@ -389,15 +389,21 @@ TEST_F(SettingsDialogEndToEnd, ListPagesReachTheDatabaseTheDriverAndThePeers) {
     outputUp = true;
   };
   peers::AutomationSim automation(peers::AutomationSimOptions{0x0D});
+  // A connection made between the two starts is closed by the second before the driver
+  // reports it: the automation software connects again, as a real one does.
   const auto connectAutomation = [&] {
-    automation.Close();  // the messages received so far stay
-    outputUp = false;
-    bool connected = false;
-    for (int i = 0; i < 200 && !connected; ++i) {
-      connected = automation.ConnectTcp("127.0.0.1", outputPort_);
-      if (!connected) Pump(50);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      automation.Close();  // the messages received so far stay
+      outputUp = false;
+      bool connected = false;
+      for (int i = 0; i < 200 && !connected; ++i) {
+        connected = automation.ConnectTcp("127.0.0.1", outputPort_);
+        if (!connected) Pump(50);
+      }
+      if (!connected) return false;
+      if (PumpUntil([&] { return outputUp || !automation.Connected(); }) && outputUp) return true;
     }
-    return connected && PumpUntil([&] { return outputUp; });
+    return false;
   };
   ASSERT_TRUE(connectAutomation());
   // A module on profile 5 is told the polling time in seconds.
