@@ -905,12 +905,64 @@ class TStoredUsers {
     }
     return FUsers;
   }
+  // The record at place Index of Users (Find's answer) when it is the one a list presumes
+  // there, user Index + 1's; null otherwise (another record there, or the place past the end).
+  static const TDataStreamList* Presumed(const TRecordTypeList& Users, int Index) {
+    if (Index >= Users.Count()) return nullptr;
+    const TDataStreamList* found = Users.Items(Index);
+    return found->RecordNo == Index + 1 ? found : nullptr;
+  }
 
  private:
   TDataStreamManager* FStore = nullptr;
   uint32_t FReshapes = 0;
   const TRecordTypeList* FUsers = nullptr;
 };
+
+// A user's fill reads nearly every group of its record: it waits on the record, the record's
+// array of groups, each group and each group's EEPROM item (where its image's bytes are), one
+// after the other. They are asked for ahead in stages for the user at place Index of the list
+// (user n's record presumed at place n - 1 of Users; another record there is passed by): the
+// record sixteen users ahead, its array of groups eight ahead, the groups four ahead, the
+// EEPROM items' images two ahead, each stage taking the lines the one before brought in. A
+// hint only: no value is read and nothing is made (the EEPROM look-ups note what they find,
+// as the fill's own reads do). The store is asked again at every user: a fill may write it.
+void PrefetchUserRecordStages(const TDataStreamManager& Store, const TRecordTypeList& Users, int Index) {
+  if (Index + 16 < Users.Count()) PrefetchLines(Users.Items(Index + 16), 3);
+  if (const TDataStreamList* ahead = TStoredUsers::Presumed(Users, Index + 8)) {
+    const auto& groups = ahead->List();
+    PrefetchLines(groups.data(), std::min<int>(3, static_cast<int>((groups.size() * sizeof(groups[0]) + 63) / 64)));
+  }
+  if (const TDataStreamList* ahead = TStoredUsers::Presumed(Users, Index + 4))
+    for (const auto& group : ahead->List()) {
+      // The group's id and its EEPROM item's pointer are in its first 64 bytes.
+      const char* at = reinterpret_cast<const char*>(group.get());
+      PrefetchLine(at);
+      PrefetchLine(at + 63);
+    }
+  if (const TDataStreamList* ahead = TStoredUsers::Presumed(Users, Index + 2))
+    for (const auto& group : ahead->List())
+      if (const TEepromData* eeprom = group->FindEepromData()) {
+        // Its address and size within 32 bytes.
+        const char* image = reinterpret_cast<const char*>(
+            TDataStreamManager::ImageOf(*eeprom, Store.InternalDataType, Store.UseFileEeprom));
+        if (!image) continue;
+        PrefetchLine(image);
+        PrefetchLine(image + 31);
+      }
+}
+
+// The label a user's fill compares with the one read (its characters are apart from the
+// user item): the user item twelve places on, the label's text object eight on and its
+// characters four on, each stage taking the lines the one before brought in; a hint only.
+void PrefetchUserLabelStages(const TUserlist& Users, int Index) {
+  if (Index + 12 < Users.Count()) PrefetchLine(static_cast<const char*>(
+      static_cast<const void*>(Users.netmsg::TPersistentObjectList::GetItem(Index + 12))));
+  if (const TPanelUser* ahead = RecordItem<TPanelUser>(&Users, static_cast<uint32_t>(Index + 8), 0))
+    PrefetchLines(&ahead->UserLabel(), 1);
+  if (const TPanelUser* ahead = RecordItem<TPanelUser>(&Users, static_cast<uint32_t>(Index + 4), 0))
+    PrefetchLines(ahead->UserLabel().data(), 1);
+}
 
 }  // namespace
 
@@ -932,16 +984,10 @@ void TSolvanta::SetUserReportCodeslist(TUserReportCodeslist* Value) {
     if (i + 2 < Value->Count()) PrefetchCodeItem(*Value, i + 2);
     if (i + 2 < own) PrefetchCodeItem(*FUserReportCodeslist, i + 2);
     if (const TRecordTypeList* users = stored.Find(DSMan())) {
-      const int records = users->Count();
-      // The record of the code at place Index when it is where the stages presume it.
-      auto record = [&](int Index) -> const TDataStreamList* {
-        if (Index >= records) return nullptr;
-        const TDataStreamList* found = users->Items(Index);
-        return found->RecordNo == Index + 1 ? found : nullptr;
-      };
-      if (i + 12 < records) PrefetchLines(users->Items(i + 12), 3);
-      if (const TDataStreamList* ahead = record(i + 6)) PrefetchLines(ahead->GetDataStream(codesGroup), 3);
-      if (const TDataStreamList* ahead = record(i + 3))
+      if (i + 12 < users->Count()) PrefetchLines(users->Items(i + 12), 3);
+      if (const TDataStreamList* ahead = TStoredUsers::Presumed(*users, i + 6))
+        PrefetchLines(ahead->GetDataStream(codesGroup), 3);
+      if (const TDataStreamList* ahead = TStoredUsers::Presumed(*users, i + 3))
         if (const TDataStream* group = ahead->GetDataStream(codesGroup)) PrefetchLines(group->FindEepromData(), 2);
     }
     SetUserReportCodes(AsItem<URC>(Value->GetItem(i)));
@@ -1015,7 +1061,10 @@ void TSolvanta::GetUserReportDefault(uint32_t UserNo, URC* DefaultUserReportCode
   TDynArray da;
   RetrieveRecord(kUsersRecordType, 1, kUFlagsGroup, 1, da, FDefaultRecordFound, 0, true);
   if (!FUserList) return;
+  TStoredUsers stored;
   for (int i = 0; i < FUserList->Count(); ++i) {
+    if (const TRecordTypeList* users = stored.Find(DSMan())) PrefetchUserRecordStages(*DSMan(), *users, i);
+    PrefetchUserLabelStages(*FUserList, i);
     TPanelUser* user = FUserList->GetItem(i);
     if (!user) continue;
     // A user's fields are groups of its one record: it is found once for all of them.

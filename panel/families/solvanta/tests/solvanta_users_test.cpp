@@ -569,4 +569,73 @@ TEST(SolvantaUserReportCodeListWrite, LeavesWhatTheCodeWriterLeaves) {
   }
 }
 
+// The fill of the users leaves what each user's own fill leaves (its used bit, then the rest
+// of a used user), over stores holding no user record, a few (in the places of the first users
+// or not, one with a single group) or every user's.
+TEST(SolvantaUserFill, LeavesWhatEachUsersFillLeaves) {
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> stored;
+    bool everyUser = false;
+  };
+  const Case cases[] = {
+      {"no user record", {}},
+      {"the first users' records", {1, 2, 3}},
+      {"a few records away from their users' places", {2, 9, 40, 41}},
+      {"every user's record", {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder listFolder, userFolder;
+    TRecordTypeGroupList defaults;
+    PutDefault(defaults, 3, 2, 0, {0x55, 0x55, 0x55});
+    PutDefault(defaults, 3, 2, 10, {0x00});
+    TPanelPtr<TSolvanta> byList = MakePanel(listFolder, defaults);
+    TPanelPtr<TSolvanta> byUser = MakePanel(userFolder, defaults);
+    ASSERT_TRUE(byList && byUser);
+    const int count = byList->GetUserList()->Count();
+    ASSERT_GT(count, 60);
+    std::vector<uint32_t> stored = c.stored;
+    if (c.everyUser)
+      for (int no = 1; no <= count; ++no) stored.push_back(static_cast<uint32_t>(no));
+    for (TSolvanta* panel : {byList.get(), byUser.get()})
+      for (uint32_t no : stored) {
+        // Every third user unused; user 40's record holds its flags alone.
+        panel->DSMan()->SetRecord(3, no, 10, {static_cast<uint8_t>(no % 3 == 0 ? 0x00 : 0x03)},
+                                  TDataType::dtFileAndDevice);
+        if (no == 40) continue;
+        panel->DSMan()->SetRecord(3, no, 9, Blanks("User " + std::to_string(no)), TDataType::dtFileAndDevice);
+        panel->DSMan()->SetRecord(3, no, 0, {0x12, 0x34, static_cast<uint8_t>(no)}, TDataType::dtFileAndDevice);
+        panel->DSMan()->SetRecord(3, no, 5, {0, 7, 0, static_cast<uint8_t>(no)}, TDataType::dtFileAndDevice);
+      }
+    byList->FillUserGroup();
+    TUserlist& users = *byUser->GetUserList();
+    for (int i = 0; i < count; ++i) {
+      byUser->LoadUserUsed(static_cast<uint32_t>(i), false, nullptr);
+      if (users.GetItem(i)->Used()) byUser->FillUser(users.GetItem(i), false, nullptr);
+    }
+    users.ResetChanged();
+    EXPECT_EQ(StoreBytes(*byList), StoreBytes(*byUser));
+    EXPECT_EQ(byList->DSMan()->Changed, byUser->DSMan()->Changed);
+    for (int i = 0; i < count; ++i) {
+      auto* a = dynamic_cast<TRegularUser*>(byList->GetUserList()->GetItem(i));
+      auto* b = dynamic_cast<TRegularUser*>(users.GetItem(i));
+      ASSERT_TRUE(a && b);
+      EXPECT_EQ(a->Used(), b->Used()) << "user " << i + 1;
+      EXPECT_EQ(a->Active(), b->Active()) << "user " << i + 1;
+      EXPECT_EQ(a->UserLabel(), b->UserLabel()) << "user " << i + 1;
+      EXPECT_EQ(a->UserCode(), b->UserCode()) << "user " << i + 1;
+      EXPECT_EQ(a->FirstName(), b->FirstName()) << "user " << i + 1;
+    }
+    // The fill read the records: a used user takes its label.
+    for (uint32_t no : stored) {
+      if (no % 3 == 0 || no == 40) continue;
+      const std::string label = "User " + std::to_string(no);
+      EXPECT_EQ(byList->GetUserList()->GetItem(static_cast<int>(no) - 1)->UserLabel(),
+                std::u16string(label.begin(), label.end()))
+          << "user " << no;
+    }
+  }
+}
+
 }  // namespace panel::solvanta_users_test
