@@ -97,27 +97,7 @@ class TObjectGuid {
 
 class THalvionObject : public netmsg::TPSPersistent, public IHvxIntfBase {
   NX_CLASS(THalvionObject, netmsg::TPSPersistent)
-  // What SetChanged reads and writes at every object of a chain (owner, handlers, flag and
-  // the notifier) sits together right behind the interface's table pointer, which the owner's
-  // call reads anyway: a fill marks tens of thousands of objects whose lines are mostly not in
-  // the cache, and spread over the object these were three or four lines each.
-  IHvxIntfBase* FOwner = nullptr;
-  // Set by ReferToOnChanged: then OnChanged is this handler, and FOnChanged empty.
-  const TNotifyEvent* FSharedOnChanged = nullptr;
-  bool FChanged = false;
-  std::atomic<int32_t> FRefCount{0};
-
  public:
-  // The numbers, which most readers of an object ask for, stay on the first line with them.
-  uint32_t No = 0;
-  uint32_t ItemIndex = 0;
-
- private:
-  TNotifyEvent FOnChanged;
-
- public:
-  TChangedEventNotifier OnChangedEventNotifier;
-
   // A new random GUID, No and ItemIndex 0, not changed, no owner, UserHasAccess true.
   THalvionObject();
   // The same, then the owner is stored.
@@ -161,6 +141,9 @@ class THalvionObject : public netmsg::TPSPersistent, public IHvxIntfBase {
     FSharedOnChanged = &Handler;
   }
 
+  uint32_t No = 0;
+  uint32_t ItemIndex = 0;
+  TChangedEventNotifier OnChangedEventNotifier;
   bool UserHasAccess = true;
 
   bool Changed() const { return FChanged; }
@@ -195,6 +178,12 @@ class THalvionObject : public netmsg::TPSPersistent, public IHvxIntfBase {
   TObjectGuid FGuid;
   bool FTextGiven = false;
   std::string FStrGuid;
+  IHvxIntfBase* FOwner = nullptr;
+  TNotifyEvent FOnChanged;
+  // Set by ReferToOnChanged: then OnChanged is this handler, and FOnChanged empty.
+  const TNotifyEvent* FSharedOnChanged = nullptr;
+  std::atomic<int32_t> FRefCount{0};
+  bool FChanged = false;
 
   // The list's copy takes its new items as their owner with its count raised once.
   friend class THalvionObjectList;
