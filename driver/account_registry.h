@@ -56,9 +56,8 @@ class TNXIPRAccount {
     uint64_t Digest = 0;
     int32_t Echo = 0;
   };
-  // A short queue that holds its first report in its own bytes (the room a vector's three
-  // words took) and more in a heap block: an account that has reported once costs no block,
-  // and its frame no allocation and no wait for one.
+  // A short queue that takes no memory before the first report (a million accounts that
+  // have not reported yet cost nothing here).
   class TTakenReports {
    public:
     bool empty() const { return items_.empty(); }
@@ -73,15 +72,13 @@ class TNXIPRAccount {
       return true;
     }
     void push_back(TTakenReport report) { items_.push_back(report); }
-    const TTakenReport* begin() const { return items_.begin(); }
-    const TTakenReport* end() const { return items_.end(); }
-    // Whether the reports are in a heap block (more than kInline of them), and where.
-    bool on_heap() const { return items_.on_heap(); }
+    std::vector<TTakenReport>::const_iterator begin() const { return items_.begin(); }
+    std::vector<TTakenReport>::const_iterator end() const { return items_.end(); }
+    // The first byte of the queue's block, null before the first report.
     const void* data() const { return items_.data(); }
-    static constexpr size_t kInline = 1;
 
    private:
-    TInlineVector<TTakenReport, kInline> items_;
+    std::vector<TTakenReport> items_;
   };
   static constexpr int64_t kNoEcho = INT64_MIN;
   static constexpr size_t kNewestEchoFrames = 8;
@@ -155,9 +152,9 @@ class TNXIPRAccount {
   TAccountIndexEntry fIndexEntry;
 
   // Asks for the lines of the fields a frame reads and of the blocks they point to (the
-  // frames taken beyond the first, and any stream too long to be held in the object) at
-  // once, as soon as the frame's account is found: the misses of an account out of the cache
-  // then overlap, instead of each waiting its turn as the handling reaches it. Changes nothing.
+  // frames taken, and any stream too long to be held in the object) at once, as soon as the
+  // frame's account is found: the misses of an account out of the cache then overlap,
+  // instead of each waiting its turn as the handling reaches it. Changes nothing.
   void PrefetchFrameFields() const {
     const char* self = reinterpret_cast<const char*>(this);
     const char* hotEnd = reinterpret_cast<const char*>(&fNewestEchoFrames + 1);
@@ -172,8 +169,7 @@ class TNXIPRAccount {
     if (fAccountKey.on_heap()) block(fAccountKey.data(), fAccountKey.size());
     if (fLastIPAddress.on_heap()) block(fLastIPAddress.data(), fLastIPAddress.size());
     if (fMACAddress.on_heap()) block(fMACAddress.data(), fMACAddress.size());
-    if (fTakenReports.on_heap())
-      block(fTakenReports.data(), fTakenReports.size() * sizeof(TTakenReport));
+    block(fTakenReports.data(), fTakenReports.size() * sizeof(TTakenReport));
   }
 
   // "Is set": at least 4 bytes and one of them not zero.

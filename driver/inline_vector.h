@@ -1,12 +1,11 @@
 // TInlineVector: a vector of a few trivially copyable values held inside its owner.
 //
 // An account's small streams (its key, last address, MAC address, the digests of the frames
-// echoing its newest stamp, the first of the reports it took lately) are read by every frame
-// of a panel. With a million accounts the account is far from the cache, and a stream in a
-// heap block of its own is one more wait after the object's lines, besides a block (and its
-// header) per stream, and for a stream written by the frame an allocation on its path. Up
-// to kInline values live in the object itself; more go to a heap block, so that every length
-// a stream could take before still works, only from the heap.
+// echoing its newest stamp) are read by every frame of a panel. With a million accounts the
+// account is far from the cache, and a stream in a heap block of its own is one more wait
+// after the object's lines, besides a block (and its header) per stream. Up to kInline
+// values live in the object itself; more go to a heap block, so that every length a stream
+// could take before still works, only from the heap.
 //
 // Offers the part of std::vector's interface the accounts' code uses. A `Secret` vector
 // (the account key) zeroes every byte it lets go of: the old bytes when it is overwritten
@@ -124,13 +123,6 @@ class TInlineVector {
   void push_back(const T& value) {
     const T copy = value;
     Resize(size_ + 1, true)[size_ - 1] = copy;
-  }
-  // Removes one value, the later ones moved up one place; the value after it (or end()).
-  T* erase(const T* at) {
-    T* values = data();
-    const size_t i = static_cast<size_t>(at - values);
-    std::memmove(values + i, values + i + 1, (size_ - i - 1) * sizeof(T));
-    return Resize(size_ - 1, true) + i;
   }
 
   friend bool operator==(const TInlineVector& a, const TInlineVector& b) {

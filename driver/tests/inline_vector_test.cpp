@@ -4,16 +4,10 @@
 
 #include <cstring>
 #include <new>
-#include <type_traits>
 #include <vector>
 
 #include "driver/account_registry.h"
 #include "driver/inline_vector.h"
-
-// Found from std::equal's inside by the argument's namespace.
-static bool operator==(const TNXIPRAccount::TTakenReport& a, const TNXIPRAccount::TTakenReport& b) {
-  return a.Digest == b.Digest && a.Echo == b.Echo;
-}
 
 namespace inline_vector_test {
 
@@ -21,7 +15,6 @@ using TBytes = TInlineVector<uint8_t, 32>;
 using TSecret = TInlineVector<uint8_t, 32, true>;
 using TSmall = TInlineVector<uint8_t, 4>;  // room for 8 (the heap pointer's)
 using TDigests = TInlineVector<uint64_t, 8>;
-using TReports = TInlineVector<TNXIPRAccount::TTakenReport, 1>;
 
 // Lengths around the inline room of each kind: empty, one, the room's edge, a heap block,
 // one long enough to grow that block again.
@@ -30,14 +23,7 @@ const size_t kLengths[] = {0, 1, 3, 7, 8, 9, 31, 32, 33, 40, 64, 65, 200};
 template <class T>
 std::vector<T> Values(size_t count, int seed) {
   std::vector<T> values(count);
-  for (size_t i = 0; i < count; ++i) {
-    const int value = seed * 31 + static_cast<int>(i) * 7 + 1;
-    if constexpr (std::is_arithmetic_v<T>) {
-      values[i] = static_cast<T>(value);
-    } else {
-      values[i] = T{static_cast<uint64_t>(value) * 0x9E3779B97F4A7C15ull, value};
-    }
-  }
+  for (size_t i = 0; i < count; ++i) values[i] = static_cast<T>(seed * 31 + static_cast<int>(i) * 7 + 1);
   return values;
 }
 
@@ -111,23 +97,6 @@ void FromEveryLengthToEvery() {
       EXPECT_FALSE(constructed.on_heap());
     }
   }
-  // Erasing each place of each length, over and over down to empty (from the heap back into
-  // the room on the way), as a std::vector does.
-  for (size_t from : kLengths) {
-    for (size_t at = 0; at < from; ++at) {
-      SCOPED_TRACE(testing::Message() << "erase at " << at << " of " << from);
-      V erased(Values<T>(from, 3));
-      std::vector<T> model = Values<T>(from, 3);
-      while (!model.empty()) {
-        const size_t place = std::min(at, model.size() - 1);
-        const T* next = erased.erase(erased.begin() + place);
-        model.erase(model.begin() + static_cast<std::ptrdiff_t>(place));
-        ASSERT_EQ(AsVector(erased), model);
-        EXPECT_EQ(next, erased.begin() + place);
-        EXPECT_EQ(erased.on_heap(), model.size() > V::kInline);
-      }
-    }
-  }
 }
 
 TEST(InlineVector, EveryLengthBehavesAsAVector) {
@@ -135,7 +104,6 @@ TEST(InlineVector, EveryLengthBehavesAsAVector) {
   FromEveryLengthToEvery<TSecret>();
   FromEveryLengthToEvery<TSmall>();
   FromEveryLengthToEvery<TDigests>();
-  FromEveryLengthToEvery<TReports>();
 }
 
 TEST(InlineVector, HoldsUpToItsRoomInsideAndTheRestOnTheHeap) {
@@ -144,9 +112,6 @@ TEST(InlineVector, HoldsUpToItsRoomInsideAndTheRestOnTheHeap) {
   EXPECT_EQ(TDigests::kInline, 8u);
   EXPECT_EQ(sizeof(TSmall), 16u);
   EXPECT_EQ(sizeof(TBytes), 40u);
-  // An account's taken reports: the first in the room of the vector they were before.
-  EXPECT_EQ(TReports::kInline, 1u);
-  EXPECT_EQ(sizeof(TNXIPRAccount::TTakenReports), sizeof(std::vector<TNXIPRAccount::TTakenReport>));
   TBytes bytes;
   bytes.assign(32, 1);
   const auto* self = reinterpret_cast<const char*>(&bytes);
