@@ -631,6 +631,8 @@ class TVentrimaPanel_VU : public TAccessPanel {
   virtual void FillUserCardSerialNumbers();
   virtual void FillSystemMasterCardOptions();
   virtual void FillUserAccess();
+  // The objects FillUserAccess will set for the next users, fetched ahead.
+  void FetchUserAccessAhead(uint32_t UserNo) const;
 
   // The access permissions' links, as those of the alarm permissions (user_permissions.cpp).
   virtual void AssignUserAccessPermission(TPanelAccessPermission* UserPermission);

@@ -71,6 +71,13 @@ void SetCardPart(TKRNSystemMaster* Master, TKRNUser* User, bool Family, const st
   }
 }
 
+// Asks for the lines of Object ahead of its use: a hint, nothing is read from them.
+template <class T>
+void FetchAhead(const T& Object) {
+  const auto* at = reinterpret_cast<const char*>(&Object);
+  for (size_t k = 0; k < sizeof(T); k += 64) __builtin_prefetch(at + k, 1);
+}
+
 }  // namespace
 
 // ---- Lookups ------------------------------------------------------------------------------------
@@ -233,6 +240,7 @@ void TVentrimaPanel_VU::FillUserAccess() {
   const TVentrimaFieldItems schedules = FieldItems(fields::kUserAccessSchedule);
   const TVentrimaFieldItems cardOptions = FieldItems(fields::kUserCardOptions);
   for (uint32_t n = 2; n <= static_cast<uint32_t>(UserCount()); ++n) {
+    FetchUserAccessAhead(n);
     level[0] = schedule[0] = options[0] = 0;
     levels.Read(n, level);
     schedules.Read(n, schedule);
@@ -265,6 +273,29 @@ void TVentrimaPanel_VU::FillUserAccess() {
                                    permission.AccessSchedule().ScheduleIntervalB());
     ventrima::ReadCardOptions(options[0], permission.AccessControlOptions(), CardExtendedDelay());
     if (LinksUserAccess()) AssignUserAccessPermission(&permission);
+  }
+}
+
+void TVentrimaPanel_VU::FetchUserAccessAhead(uint32_t UserNo) const {
+  // Each user's access is six objects of their own (the permission, its door group, schedule
+  // and card options, the schedule's two windows), each set and marked up its owners, and each
+  // long out of the cache: they are asked for a few users ahead, in steps, each step reading
+  // only what the step before fetched (the users found through the fill's table alone).
+  auto found = [this](uint32_t No) -> const TKRNUser* {
+    const TFoundUser* user = FoundUser(No);
+    return user ? user->Matching : nullptr;
+  };
+  if (const TKRNUser* user = found(UserNo + 3)) FetchAhead(user->AccessPermission());
+  if (const TKRNUser* user = found(UserNo + 2)) {
+    const TPanelAccessPermission& permission = user->AccessPermission();
+    FetchAhead(permission.DoorGroup());
+    FetchAhead(permission.AccessSchedule());
+    FetchAhead(permission.AccessControlOptions());
+  }
+  if (const TKRNUser* user = found(UserNo + 1)) {
+    const TPanelAccessSchedule& schedule = user->AccessPermission().AccessSchedule();
+    FetchAhead(schedule.ScheduleIntervalA());
+    FetchAhead(schedule.ScheduleIntervalB());
   }
 }
 
