@@ -206,7 +206,6 @@ int32_t ReadOrCreate(TDataStreamList& rec, uint32_t GroupID, TDynArray& DA, uint
 int32_t TDataStreamManager::GetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, TDynArray& DA,
                                       uint32_t DALength, uint8_t DefaultByteValue, TDataType DataType,
                                       TDataStream** Found) {
-  ++FViewStamp;
   TRecordTypeList* rt = nullptr;
   TDataStreamList* rec = RecordOf(RecordType, RecordNo, rt);
   return ReadOrCreate(*rec, GroupID, DA, DALength, DefaultByteValue, DataType, UseFileEeprom, Found);
@@ -214,7 +213,6 @@ int32_t TDataStreamManager::GetRecord(uint32_t RecordType, uint32_t RecordNo, ui
 
 bool TDataStreamManager::ViewRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, uint32_t DALength,
                                     TDataType DataType, std::span<const uint8_t>& View, TDataStream** Group) {
-  ++FViewStamp;
   TRecordTypeList* rt = nullptr;
   TDataStream* group = RecordOf(RecordType, RecordNo, rt)->GetDataStream(I32(GroupID));
   if (!group) return false;
@@ -228,7 +226,6 @@ bool TDataStreamManager::ViewRecord(uint32_t RecordType, uint32_t RecordNo, uint
 int32_t TDataStreamManager::GetRecord(uint32_t RecordType, const platform::Guid& Guid, uint32_t RecordNo,
                                       uint32_t GroupID, TDynArray& DA, uint32_t DALength, uint8_t DefaultByteValue,
                                       TDataType DataType) {
-  ++FViewStamp;
   bool isNew = false;
   TDataStreamList* rec = LoadRecordType(RecordType)->GetDataStreamList(Guid, I32(RecordNo), isNew);
   return ReadOrCreate(*rec, GroupID, DA, DALength, DefaultByteValue, DataType, UseFileEeprom);
@@ -236,7 +233,6 @@ int32_t TDataStreamManager::GetRecord(uint32_t RecordType, const platform::Guid&
 
 int32_t TDataStreamManager::GetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
                                       foundation::TStream* Stream) {
-  ++FViewStamp;
   if (!Stream) return E_FAIL;
   bool isNew = false;
   TDataStreamList* rec = LoadRecordType(RecordType)->GetDataStreamList(I32(RecordNo), isNew);
@@ -250,7 +246,6 @@ int32_t TDataStreamManager::GetRecord(uint32_t RecordType, uint32_t RecordNo, ui
 }
 
 int32_t TDataStreamManager::GetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID) {
-  ++FViewStamp;
   bool isNew = false;
   TDataStreamList* rec = LoadRecordType(RecordType)->GetDataStreamList(I32(RecordNo), isNew);
   TEepromData* e = FindOrCreateGroup(*rec, GroupID)->EepromData();
@@ -264,13 +259,11 @@ int32_t TDataStreamManager::GetRecord(uint32_t RecordType, uint32_t RecordNo, ui
 }
 
 TDataStreamList* TDataStreamManager::GetRecordDSL(uint32_t RecordType, uint32_t RecordNo) {
-  ++FViewStamp;
   bool isNew = false;
   return LoadRecordType(RecordType)->GetDataStreamList(I32(RecordNo), isNew);
 }
 
 TDataStreamList* TDataStreamManager::FindRecordDSL(uint32_t RecordType, uint32_t RecordNo) {
-  ++FViewStamp;
   return LoadRecordType(RecordType)->FindDataStreamList(I32(RecordNo));
 }
 
@@ -303,7 +296,6 @@ void TDataStreamManager::RecomputeRecordFlags(TRecordTypeList& rt, TDataStreamLi
 
 int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const TDynArray& DA,
                                       TDataType DataType) {
-  ++FViewStamp;
   if (WritesHeld) return E_FAIL;
   TRecordTypeList* rt = nullptr;
   TDataStreamList* rec = RecordOf(RecordType, RecordNo, rt);
@@ -349,7 +341,6 @@ int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, ui
 
 int32_t TDataStreamManager::SetRecord(uint32_t RecordType, const platform::Guid& Guid, uint32_t RecordNo,
                                       uint32_t GroupID, const TDynArray& DA, TDataType DataType) {
-  ++FViewStamp;
   if (WritesHeld) return E_FAIL;
   bool isNew = false;
   TRecordTypeList* rt = LoadRecordType(RecordType);
@@ -376,7 +367,6 @@ int32_t TDataStreamManager::SetRecord(uint32_t RecordType, const platform::Guid&
 
 int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const TDynArray& FA,
                                       const TDynArray& DA) {
-  ++FViewStamp;
   if (WritesHeld) return E_FAIL;
   bool isNew = false;
   TRecordTypeList* rt = LoadRecordType(RecordType);
@@ -395,7 +385,6 @@ int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, ui
 
 int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
                                       foundation::TStream* Stream) {
-  ++FViewStamp;
   if (WritesHeld) return E_FAIL;
   if (!Stream) return E_FAIL;
   bool isNew = false;
@@ -408,7 +397,6 @@ int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, ui
 
 int32_t TDataStreamManager::SetRecordExtraData(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
                                                std::span<const uint8_t> Bytes) {
-  ++FViewStamp;
   if (WritesHeld) return E_FAIL;
   bool isNew = false;
   TDataStreamList* rec = LoadRecordType(RecordType)->GetDataStreamList(I32(RecordNo), isNew);
@@ -426,7 +414,6 @@ int32_t TDataStreamManager::SetRecordExtraData(uint32_t RecordType, uint32_t Rec
 }
 
 int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, bool Value) {
-  ++FViewStamp;
   if (WritesHeld) return E_FAIL;
   bool isNew = false;
   TDataStreamList* rec = LoadRecordType(RecordType)->GetDataStreamList(I32(RecordNo), isNew);
@@ -440,7 +427,6 @@ int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, ui
 }
 
 int32_t TDataStreamManager::DeleteRecordNo(uint32_t RecordType, uint32_t RecordNo) {
-  ++FViewStamp;
   if (WritesHeld) return E_FAIL;
   LoadRecordType(RecordType)->DeleteDataStreamList(I32(RecordNo));
   return S_OK;
@@ -529,7 +515,6 @@ int32_t TDataStreamManager::SetRecordDataBlockFromPseudoRecord(uint32_t RecordTy
                                                                uint32_t GroupID, TDataStream* PseudoRecordDS,
                                                                const TPseudoRange& Range, std::span<const uint8_t> DA,
                                                                TDataType DataType) {
-  ++FViewStamp;
   if (!PseudoRecordDS) return E_FAIL;
   const int64_t start = Range.Start;
   const int64_t end = Range.End;
@@ -580,7 +565,6 @@ int32_t TDataStreamManager::SetRecordDataBlockFromPseudoRecord(uint32_t RecordTy
 bool TDataStreamManager::ArePseudoRecordDSs_EepromDifferent(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
                                                             std::span<TDataStream* const> PseudoRecordDSs,
                                                             std::span<const TPseudoRange> NewRanges) {
-  ++FViewStamp;
   bool isNew = false;
   TRecordTypeList* rt = LoadRecordType(RecordType);
   TDataStreamList* rec = rt->GetDataStreamList(I32(RecordNo), isNew);
@@ -643,7 +627,6 @@ bool TDataStreamManager::ArePseudoRecordDSs_EepromDifferent(uint32_t RecordType,
 
 bool TDataStreamManager::IsPseudoRecordDS_EepromAreDifferent(uint32_t RecordType, uint32_t RecordNo,
                                                              uint32_t GroupID, TDataStream* PseudoRecordDS) {
-  ++FViewStamp;
   if (!PseudoRecordDS) return false;
   bool isNew = false;
   TRecordTypeList* rt = LoadRecordType(RecordType);
@@ -733,7 +716,6 @@ void TDataStreamManager::SetNewLabelFormatWithBlancs(const std::string& Value, u
 
 void TDataStreamManager::PadLabelWithBlancs(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
                                             int32_t DALength, const TDynArray* DefaultLabel) {
-  ++FViewStamp;
   if (DALength <= 0) return;
   TRecordTypeList* rt = nullptr;
   TDataStreamList* rec = RecordOf(RecordType, RecordNo, rt);
@@ -895,32 +877,6 @@ uint32_t TDataStreamManager::NoteGroupLength(uint32_t RecordType, uint32_t Group
     FNotedLengthsProduct = ProductId;
   }
   return FNotedLengths[GroupID] = GroupRulesOf(*this).GroupLength(RecordType, GroupID);
-}
-
-void TDataStreamManager::ViewHeldGroups(uint32_t RecordType, uint32_t RecordNo,
-                                        std::span<std::span<const uint8_t>> Views) {
-  for (std::span<const uint8_t>& view : Views) view = {};
-  if (!FHeld.Active || FHeld.RecordType != RecordType || FHeld.RecordNo != RecordNo || !FHeld.Record ||
-      RecordType >= kPanelIdLimit || !HeldRecordCurrent())
-    return;
-  const size_t count = std::min<size_t>(Views.size(), kNotedLengths);
-  // The first group of an id is the one a read finds (GetDataStream).
-  uint64_t seen = 0;
-  for (const auto& group : FHeld.Record->List()) {
-    const int32_t id = group->GroupID;
-    if (id < 0 || static_cast<size_t>(id) >= count || (seen >> id & 1u) != 0) continue;
-    seen |= uint64_t{1} << id;
-    // A group without its EEPROM item gets one at its read, which that read makes.
-    const TEepromData* eeprom = group->FindEepromData();
-    if (!eeprom) continue;
-    uint32_t length = FNotedLengths[id];
-    if (FNotedLengthsType != RecordType || FNotedLengthsProduct != ProductId || length == kLengthUnknown)
-      length = NoteGroupLength(RecordType, static_cast<uint32_t>(id));
-    if (length == 0) continue;
-    const TDSMemoryStream* image = ImageOf(*eeprom, InternalDataType, UseFileEeprom);
-    if (!image || image->Size() < static_cast<int64_t>(length)) continue;
-    Views[static_cast<size_t>(id)] = std::span<const uint8_t>(image->Memory(), length);
-  }
 }
 
 bool RetrieveRecordGroup(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,

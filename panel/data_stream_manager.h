@@ -54,12 +54,7 @@ class TDataStreamManager {
   TDataStreamManager(const TDataStreamManager&) = delete;
   TDataStreamManager& operator=(const TDataStreamManager&) = delete;
 
-  // The image itself: a caller may change anything in it, so the views taken in one walk
-  // (ViewHeldGroups) end here.
-  TRecordTypeGroupList& RTGList() {
-    ++FViewStamp;
-    return FRTGList;
-  }
+  TRecordTypeGroupList& RTGList() { return FRTGList; }
   TRecordTypeGroupList& RTGDefaultList() { return FRTGDefaultList; }
   void* Owner() const { return FOwner; }
 
@@ -123,16 +118,6 @@ class TDataStreamManager {
     if (Group) *Group = group;
     return true;
   }
-  // The views ViewHeldGroup gives, for each group id below Views.size() (up to the noted ones),
-  // taken in one walk over the held record's groups for a reader of most of them: Views[id]
-  // the view of a read of that group by the held record's number (its table length of bytes),
-  // empty where that read could not be told from the walk (no hold on that record, no group or
-  // no EEPROM item of that id, a shorter image, a length the table does not give): that read
-  // then goes as before. Nothing is made. The views hold while ViewStamp() stays as it was
-  // when they were taken: every operation here that may change the image or hand it out
-  // (RTGList, the record look-ups, every read that may make a group, every write) moves it.
-  void ViewHeldGroups(uint32_t RecordType, uint32_t RecordNo, std::span<std::span<const uint8_t>> Views);
-  uint64_t ViewStamp() const { return FViewStamp; }
   // Record types and group ids of the panel itself: the family's tables give their lengths.
   static constexpr uint32_t kPanelIdLimit = 65536;
   // The image a read of DataType gives: the file image (the temp-file image when the store
@@ -360,7 +345,6 @@ class TDataStreamManager {
 
   void* FOwner;
   THeldRecord FHeld;
-  uint64_t FViewStamp = 1;
   mutable TRecordTypeList* FLastType = nullptr;
   mutable uint32_t FLastTypeReshapes = 0;  // FRTGList.Reshapes() when FLastType was found
   // The table lengths of the groups of one record type for one product, as the held reads

@@ -71,14 +71,6 @@ class TRecordAccess {
     return RetrieveRecordGroupView(FPanel.DSMan(), RecordType, RecordNo, GroupID, Length, Into.Bytes, Into.Spare,
                                    FDefaultRecordFound, IsDefault);
   }
-  // What Read gives for the current image's group whose view the caller took already, in one
-  // walk over its record's groups (TDataStreamManager::ViewHeldGroups), the store unchanged
-  // since: View itself.
-  bool TakeView(TGroupBytes View, TGroupRead& Into) const {
-    FDefaultRecordFound = false;
-    Into.Bytes = View;
-    return true;
-  }
   // A label or name group: the read Retrieve makes, then, from the current record (not
   // IsDefault), the store's blank padding of the group (from the label read when it came from
   // the default image because the store lacked it), judged on the group the read just found.

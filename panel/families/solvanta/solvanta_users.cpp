@@ -79,48 +79,6 @@ class TNoteUser {
 };
 
 constexpr uint32_t kUsersRecordType = 3;
-constexpr uint32_t kUGroupCount = 16;
-
-// The views of the groups of the user record a fill reads, taken in one walk over its groups
-// (TDataStreamManager::ViewHeldGroups) for the dozen field loads that each asked the store for
-// one: they hold while the store's view stamp stays as it was (a load whose setter's handlers
-// wrote the store, or a label padding, ends them; the loads after it read as before).
-struct TUserViews {
-  const TDataStreamManager* Store = nullptr;
-  uint64_t Stamp = 0;
-  uint32_t RecordNo = 0;
-  std::span<const uint8_t> Views[kUGroupCount];
-};
-thread_local TUserViews tUserViews;
-
-// While it lives, the views of user record RecordNo's groups are noted, when the store holds
-// that record (a hold on it); none at its end.
-class TViewUser {
- public:
-  TViewUser(TDataStreamManager* Store, uint32_t RecordNo) {
-    if (!Store) return;
-    TUserViews& noted = tUserViews;
-    Store->ViewHeldGroups(kUsersRecordType, RecordNo, noted.Views);
-    noted.Store = Store;
-    noted.Stamp = Store->ViewStamp();
-    noted.RecordNo = RecordNo;
-  }
-  ~TViewUser() { tUserViews.Store = nullptr; }
-  TViewUser(const TViewUser&) = delete;
-  TViewUser& operator=(const TViewUser&) = delete;
-};
-
-// Access.Read of group Group of user record RecordNo, from the noted view where there is one.
-[[gnu::hot]] bool ReadUserGroup(const TRecordAccess& Access, const TDataStreamManager* Store, uint32_t RecordNo,
-                                uint32_t Group, uint32_t Length, bool IsDefault, TGroupRead& Into) {
-  const TUserViews& noted = tUserViews;
-  if (!IsDefault && Store && noted.Store == Store && noted.RecordNo == RecordNo && Group < kUGroupCount &&
-      noted.Stamp == Store->ViewStamp()) {
-    const std::span<const uint8_t> view = noted.Views[Group];
-    if (!view.empty() && view.size() >= Length) return Access.TakeView(view, Into);
-  }
-  return Access.Read(kUsersRecordType, RecordNo, Group, Length, IsDefault, Into);
-}
 constexpr uint32_t kUCodeGroup = 0;
 constexpr uint32_t kUCodeLength = 3;
 constexpr uint32_t kUPatternGroup = 2;
@@ -305,7 +263,7 @@ void PutWord(TDynArray& DA, size_t Offset, uint32_t Value) {
   TPanelUser* into = IsDefault ? Target : item;
   if (!item || !into) return;
   TGroupRead da;
-  if (!ReadUserGroup(RecordAccess(), DSMan(), item->UserNo(), kUCodeGroup, kUCodeLength, IsDefault, da)) return;
+  if (!RecordAccess().Read(kUsersRecordType, item->UserNo(), kUCodeGroup, kUCodeLength, IsDefault, da)) return;
   TakeCode(*into, UserCodeLength(), CodeText(da.Bytes, false));
 }
 
@@ -340,8 +298,7 @@ using TFlagGetter = bool (foundation::TCustomHalvionObject::*)() const;
 
 // Bit Bit of the flags group of list item Index into that user (IsDefault: into Target); the
 // system master's list item always takes true.
-[[gnu::hot]] void LoadFlag(const TRecordAccess& Access, const TDataStreamManager* Store, const TUserlist* Users,
-                           uint32_t Index, bool IsDefault,
+[[gnu::hot]] void LoadFlag(const TRecordAccess& Access, const TUserlist* Users, uint32_t Index, bool IsDefault,
               TPanelUser* Target, unsigned Bit, TFlagGetter Get, TFlagSetter Take) {
   TPanelUser* item = UserItem(Users, Index, 0);
   if (!item) return;
@@ -361,7 +318,7 @@ using TFlagGetter = bool (foundation::TCustomHalvionObject::*)() const;
     flags = noted.Flags;
   } else {
     TGroupRead da;
-    if (!ReadUserGroup(Access, Store, item->UserNo(), kUFlagsGroup, 1, IsDefault, da)) return;
+    if (!Access.Read(kUsersRecordType, item->UserNo(), kUFlagsGroup, 1, IsDefault, da)) return;
     flags = da[0];
     if (fillNote && !into->Changed() && ((flags >> Bit & 1u) != 0) == (into->*Get)()) {
       noted.Flags = flags;
@@ -405,12 +362,12 @@ void StoreFlag(const TRecordAccess& Access, const TUserlist* Users, uint32_t Rec
 }  // namespace
 
 [[gnu::hot]] void TSolvanta::LoadUserUsed(uint32_t Index, bool IsDefault, TPanelUser* Target) {
-  LoadFlag(RecordAccess(), DSMan(), FUserList.get(), Index, IsDefault, Target, 0, &foundation::TCustomHalvionObject::Used,
+  LoadFlag(RecordAccess(), FUserList.get(), Index, IsDefault, Target, 0, &foundation::TCustomHalvionObject::Used,
            &foundation::TCustomHalvionObject::SetUsed);
 }
 
 [[gnu::hot]] void TSolvanta::LoadUserActive(uint32_t Index, bool IsDefault, TPanelUser* Target) {
-  LoadFlag(RecordAccess(), DSMan(), FUserList.get(), Index, IsDefault, Target, 1, &foundation::TCustomHalvionObject::Active,
+  LoadFlag(RecordAccess(), FUserList.get(), Index, IsDefault, Target, 1, &foundation::TCustomHalvionObject::Active,
            &foundation::TCustomHalvionObject::SetActive);
 }
 
@@ -426,7 +383,7 @@ void TSolvanta::SetUserActive(uint32_t RecordNo, bool Value) {
   TPanelUser* item = UserItem(FUserList.get(), UserNo);
   TPanelUser* into = IsDefault ? Target : item;
   TGroupRead da;
-  if (!item || !into || !ReadUserGroup(RecordAccess(), DSMan(), UserNo, kUAccessRightsGroup, 1, IsDefault, da))
+  if (!item || !into || !RecordAccess().Read(kUsersRecordType, UserNo, kUAccessRightsGroup, 1, IsDefault, da))
     return;
   WithUser(into, [&](auto& U) { U.SetAccessRights_RecordIndx(da[0]); });
 }
@@ -442,7 +399,7 @@ void TSolvanta::SetUserActive(uint32_t RecordNo, bool Value) {
   TPanelUser* item = UserItem(FUserList.get(), UserNo);
   TPanelUser* into = IsDefault ? Target : item;
   TGroupRead da;
-  if (!item || !into || !ReadUserGroup(RecordAccess(), DSMan(), UserNo, kUOptionsGroup, 1, IsDefault, da)) return;
+  if (!item || !into || !RecordAccess().Read(kUsersRecordType, UserNo, kUOptionsGroup, 1, IsDefault, da)) return;
   if (auto* regular = AsRegular(into)) {
     regular->SetExtendedDelay((da[0] & 0x01) != 0);
     regular->SetUserPCAccess((da[0] & 0x02) != 0);
@@ -478,7 +435,7 @@ void TSolvanta::SetUserActive(uint32_t RecordNo, bool Value) {
   TPanelUser* item = UserItem(FUserList.get(), UserNo);
   auto* into = AsRegular(IsDefault ? Target : item);
   TGroupRead da;
-  if (!item || !into || !ReadUserGroup(RecordAccess(), DSMan(), UserNo, kUPCRightsGroup, 1, IsDefault, da)) return;
+  if (!item || !into || !RecordAccess().Read(kUsersRecordType, UserNo, kUPCRightsGroup, 1, IsDefault, da)) return;
   into->SetPCRightsProfileNo(da[0]);
 }
 
@@ -495,13 +452,12 @@ namespace {
 
 // The patterns of list item Index (Pattern1, Pattern2: which to take) from one read of their
 // group, byte 0 the first, byte 1 the second.
-[[gnu::hot]] void LoadPatterns(const TRecordAccess& Access, const TDataStreamManager* Store, const TUserlist* Users,
-                               uint32_t Index, bool IsDefault,
+[[gnu::hot]] void LoadPatterns(const TRecordAccess& Access, const TUserlist* Users, uint32_t Index, bool IsDefault,
                   TPanelUser* Target, bool Pattern1, bool Pattern2) {
   TPanelUser* item = UserItem(Users, Index, 0);
   TPanelUser* into = IsDefault ? Target : item;
   TGroupRead da;
-  if (!item || !into || !ReadUserGroup(Access, Store, item->UserNo(), kUPatternGroup, 2, IsDefault, da)) return;
+  if (!item || !into || !Access.Read(kUsersRecordType, item->UserNo(), kUPatternGroup, 2, IsDefault, da)) return;
   WithUser(into, [&](auto& U) {
     if (Pattern1) U.SetUserPatternRemoteNo1(da[0]);
     if (Pattern2) U.SetUserPatternRemoteNo2(da[1]);
@@ -511,11 +467,11 @@ namespace {
 }  // namespace
 
 void TSolvanta::LoadUserRemotePattern1(uint32_t Index, bool IsDefault, TPanelUser* Target) {
-  LoadPatterns(RecordAccess(), DSMan(), FUserList.get(), Index, IsDefault, Target, true, false);
+  LoadPatterns(RecordAccess(), FUserList.get(), Index, IsDefault, Target, true, false);
 }
 
 void TSolvanta::LoadUserRemotePattern2(uint32_t Index, bool IsDefault, TPanelUser* Target) {
-  LoadPatterns(RecordAccess(), DSMan(), FUserList.get(), Index, IsDefault, Target, false, true);
+  LoadPatterns(RecordAccess(), FUserList.get(), Index, IsDefault, Target, false, true);
 }
 
 namespace {
@@ -552,7 +508,7 @@ void TSolvanta::SetUserRemotePattern2(uint32_t RecordNo, uint32_t Value) {
   TPanelUser* item = UserItem(FUserList.get(), Index, 0);
   TPanelUser* into = IsDefault ? Target : item;
   TGroupRead da;
-  if (!item || !into || !ReadUserGroup(RecordAccess(), DSMan(), item->UserNo(), kUSelectionGroup, 1, IsDefault, da))
+  if (!item || !into || !RecordAccess().Read(kUsersRecordType, item->UserNo(), kUSelectionGroup, 1, IsDefault, da))
     return;
   // Slot A always holds a card, slot B a remote; only slots C and D come from the record.
   // The selection setter takes a selection that differs from the user's (in its number too):
@@ -624,7 +580,7 @@ struct TSlotView {
   const TSlotView view = SlotOf(into, 0);
   TGroupRead da;
   if (!view.Slot || !view.Used ||
-      !ReadUserGroup(RecordAccess(), DSMan(), item->UserNo(), kUCardAGroup, kUCardLength, fromDefaults, da))
+      !RecordAccess().Read(kUsersRecordType, item->UserNo(), kUCardAGroup, kUCardLength, fromDefaults, da))
     return;
   if (!view.Remote) {
     view.Slot->SetCardSiteCode(Digits<3>(da[1]));
@@ -641,7 +597,7 @@ struct TSlotView {
   const TSlotView view = SlotOf(into, 1);
   TGroupRead da;
   if (!view.Slot || !view.Used ||
-      !ReadUserGroup(RecordAccess(), DSMan(), item->UserNo(), kUCardBGroup, kUCardLength, IsDefault, da))
+      !RecordAccess().Read(kUsersRecordType, item->UserNo(), kUCardBGroup, kUCardLength, IsDefault, da))
     return;
   if (!view.Remote) {
     view.Slot->SetCardSiteCode(Digits<3>(da[1]));
@@ -801,7 +757,7 @@ template <auto Get, auto Set>
     TPanelUser* into = IsDefault && !master ? Target : item;                                                \
     TGroupRead da;                                                                                          \
     if (!into ||                                                                                            \
-        !ReadUserGroup(RecordAccess(), DSMan(), item->UserNo(), Group, kULoginLength, IsDefault && !master, da)) \
+        !RecordAccess().Read(kUsersRecordType, item->UserNo(), Group, kULoginLength, IsDefault && !master, da)) \
       return;                                                                                               \
     TakeZeroEndedText<&TPanelUser::User##Name, &TPanelUser::SetUser##Name>(*into, da.Bytes);                 \
   }                                                                                                         \
@@ -1054,16 +1010,13 @@ void TSolvanta::GetUserReportDefault(uint32_t UserNo, URC* DefaultUserReportCode
   // The list fill notes the user already, with the flags byte its used bit came from.
   std::optional<TNoteUser> noted;
   if (!TNoteUser::Noted(FUserList.get(), index)) noted.emplace(FUserList.get(), index);
-  // A fill reads nearly every group of the user's record: their views are taken in one walk.
-  std::optional<TViewUser> views;
-  if (!IsDefault) views.emplace(DSMan(), no);
   LoadUserLabel(index, IsDefault, target);
   LoadUserCode(index, IsDefault, target);
   LoadUserActive(index, IsDefault, target);
   LoadUserAccessRights(no, IsDefault, target);
   LoadUserExtendedDelay(no, IsDefault, target);
   LoadUserPCRightsProfile(no, IsDefault, target);
-  LoadPatterns(RecordAccess(), DSMan(), FUserList.get(), index, IsDefault, target, true, true);
+  LoadPatterns(RecordAccess(), FUserList.get(), index, IsDefault, target, true, true);
   LoadUserCardSelection(index, IsDefault, target);
   LoadUserCardA(index, IsDefault, target);
   LoadUserCardB(index, IsDefault, target);
