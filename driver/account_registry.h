@@ -22,7 +22,6 @@
 #include "driver/account_index.h"
 #include "driver/exports/nrx840_defs.h"
 #include "driver/inline_vector.h"
-#include "driver/prefetch.h"
 #include "foundation/thread_object_list.h"
 #include "platform/clock.h"
 
@@ -159,11 +158,18 @@ class TNXIPRAccount {
   void PrefetchFrameFields() const {
     const char* self = reinterpret_cast<const char*>(this);
     const char* hotEnd = reinterpret_cast<const char*>(&fNewestEchoFrames + 1);
-    hvnet::PrefetchBytes(self, static_cast<size_t>(hotEnd - self));
-    if (fAccountKey.on_heap()) hvnet::PrefetchBytes(fAccountKey.data(), fAccountKey.size());
-    if (fLastIPAddress.on_heap()) hvnet::PrefetchBytes(fLastIPAddress.data(), fLastIPAddress.size());
-    if (fMACAddress.on_heap()) hvnet::PrefetchBytes(fMACAddress.data(), fMACAddress.size());
-    hvnet::PrefetchBytes(fTakenReports.data(), fTakenReports.size() * sizeof(TTakenReport));
+    for (const char* line = self; line < hotEnd; line += 64) __builtin_prefetch(line);
+    __builtin_prefetch(hotEnd - 1);
+    auto block = [](const void* data, size_t bytes) {
+      if (data == nullptr || bytes == 0) return;
+      const char* first = static_cast<const char*>(data);
+      for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(first + at);
+      __builtin_prefetch(first + bytes - 1);
+    };
+    if (fAccountKey.on_heap()) block(fAccountKey.data(), fAccountKey.size());
+    if (fLastIPAddress.on_heap()) block(fLastIPAddress.data(), fLastIPAddress.size());
+    if (fMACAddress.on_heap()) block(fMACAddress.data(), fMACAddress.size());
+    block(fTakenReports.data(), fTakenReports.size() * sizeof(TTakenReport));
   }
 
   // "Is set": at least 4 bytes and one of them not zero.
