@@ -28,12 +28,16 @@
 //
 // Usage: large_station_bench [--sizes 100,10000,100000,1000000] [--seconds 1] [--rounds 3]
 //        [--window 64] [--register-window 256] [--sockets 4] [--no-roads] [--no-sizes]
-//        [--fill] [--mass-loss|--no-mass-loss] [--no-file] [--road panel|automation]
+//        [--fill] [--mass-loss|--no-mass-loss] [--no-file] [--reports-before N]
+//        [--road panel|automation]
 // --seconds is the length of one round. Everybody lost at once runs at every size unless
 // --no-mass-loss leaves it out. --road panel|automation runs that road alone,
 // without its ceiling (for a profiler). --fill puts the accounts in through the host's
 // InsertAccount instead of registering them (no events then): memory, supervision and the
-// account file at sizes where registering would take too long.
+// account file at sizes where registering would take too long. --reports-before N has every
+// account report N times, the accounts in turn, before the event rounds (the rounds pick
+// panels at random, so that at a million accounts most of their frames are otherwise an
+// account's first).
 #include <dirent.h>
 #include <malloc.h>
 #include <pthread.h>
@@ -170,6 +174,7 @@ struct Options {
   bool fill = false;
   bool massLoss = true;  // a supervision pass with every account lost at once
   bool file = true;
+  size_t reportsBefore = 0;  // reports from every account, in turn, before the event rounds
   std::string road;  // "panel" or "automation": only that road, without its ceiling (profiling)
 };
 
@@ -423,16 +428,17 @@ class Reporter {
 
   // Sends for `seconds` (or until `stop`), `window` reports in flight, from panels picked
   // among the first `among` (0: all); `gate` may hold a send back (the automation road
-  // keeps the driver's queue short with it).
+  // keeps the driver's queue short with it). With `inTurn`, sends that many reports instead,
+  // whatever the time, from every panel in turn from the first.
   ReportFigures Run(size_t window, double seconds, const std::atomic<bool>* stop = nullptr,
-                    const std::function<bool()>& gate = nullptr, size_t among = 0) {
+                    const std::function<bool()>& gate = nullptr, size_t among = 0, size_t inTurn = 0) {
     ReportFigures f;
     std::unique_lock lock(mutex_);
     latencies_.clear();
     answered_ = 0;
     recording_ = true;
     const auto start = Clock::now();
-    while (Seconds(Clock::now() - start) < seconds && !(stop && stop->load())) {
+    while ((inTurn > 0 ? f.sent < inTurn : Seconds(Clock::now() - start) < seconds) && !(stop && stop->load())) {
       if (!freed_.wait_for(lock, 5s, [&] { return inFlight_.size() < window; })) break;  // stalled
       if (gate && !gate()) {
         lock.unlock();
@@ -440,7 +446,7 @@ class Reporter {
         lock.lock();
         continue;
       }
-      const size_t panel = Pick(among == 0 ? panels_ : std::min(among, panels_));
+      const size_t panel = inTurn > 0 ? f.sent % panels_ : Pick(among == 0 ? panels_ : std::min(among, panels_));
       const uint16_t sequence = sequences_[panel]++;
       inFlight_[Key(panel, sequence)] = Clock::now();
       ++f.sent;
@@ -735,6 +741,29 @@ void EventsInRounds(Station& station, Reporter& reporter, size_t n, size_t socke
   }
 }
 
+// Every account reports `o.reportsBefore` times, the accounts in turn, before the event
+// rounds: a frame then finds its account with reports taken before (the queue of its taken
+// reports in a block of its own), as at a station whose panels have reported for a while,
+// instead of mostly an account's first report. The rounds start once the automation
+// software has every event of these reports.
+void ReportEveryAccount(Station& station, Reporter& reporter, size_t n, const Options& o) {
+  station.Host().Drain();
+  const uint64_t automationBefore = station.automationMessages.load();
+  const auto start = Clock::now();
+  const ReportFigures f = reporter.Run(o.window, 0, nullptr, nullptr, 0, n * o.reportsBefore);
+  const auto automationGot = [&] { return station.automationMessages.load() - automationBefore; };
+  uint64_t seen = automationGot();
+  for (auto lastProgress = Clock::now(); seen < f.answered && Clock::now() - lastProgress < 5s;) {
+    std::this_thread::sleep_for(2ms);
+    if (const uint64_t now = automationGot(); now != seen) seen = now, lastProgress = Clock::now();
+  }
+  station.Host().Drain();
+  std::printf("   reports before the rounds: %zu from each account in turn, %zu of %zu answered, automation "
+              "got %llu, in %.1f s\n",
+              o.reportsBefore, f.answered, f.sent, static_cast<unsigned long long>(seen),
+              Seconds(Clock::now() - start));
+}
+
 // The account file written while the panels report over the whole table (what the driver's
 // own save thread runs after a burst of registrations), in rounds that take turns with the
 // same events without a save: the save's length, the longest wait of a thread that takes the
@@ -851,6 +880,7 @@ void RunSize(size_t n, const Options& o, const std::string& folder) {
               registered < 10'000 ? "too few accounts to tell" : bench::Met(resident < 1024));
   PrintAccountBytes(r, registered);
 
+  if (reporter && o.reportsBefore > 0) ReportEveryAccount(station, *reporter, n, o);
   if (reporter) EventsInRounds(station, *reporter, n, sockets, o);
   if (reporter && o.file) SaveWhileReporting(station, *reporter, o, folder);
 
@@ -1052,11 +1082,12 @@ int main(int argc, char** argv) {
     else if (a == "--no-mass-loss") o.massLoss = false;
     else if (a == "--mass-loss") o.massLoss = true;
     else if (a == "--no-file") o.file = false;
+    else if (a == "--reports-before") o.reportsBefore = std::strtoull(next(), nullptr, 10);
     else if (a == "--road") o.road = next(), o.bySize = false;
     else {
       std::printf("usage: %s [--sizes 100,10000,100000,1000000] [--seconds 1] [--rounds 3] [--window 64] "
                   "[--register-window 256] [--sockets 4] [--no-roads] [--no-sizes] [--fill] "
-                  "[--mass-loss|--no-mass-loss] [--no-file] [--road panel|automation]\n", argv[0]);
+                  "[--mass-loss|--no-mass-loss] [--no-file] [--reports-before N] [--road panel|automation]\n", argv[0]);
       return 2;
     }
   }
