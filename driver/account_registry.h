@@ -151,25 +151,16 @@ class TNXIPRAccount {
   // The account's place in its list's indexes (kept by the list).
   TAccountIndexEntry fIndexEntry;
 
-  // Asks for the lines of the fields a frame reads and of the blocks they point to (the
-  // frames taken, and any stream too long to be held in the object) at once, as soon as the
-  // frame's account is found: the misses of an account out of the cache then overlap,
-  // instead of each waiting its turn as the handling reaches it. Changes nothing.
+  // Asks for the lines of the fields a frame reads at once, as soon as the frame's account is
+  // found: the misses of an account out of the cache then overlap, instead of each waiting its
+  // turn as the handling reaches it. Changes nothing. The blocks behind the object (the frames
+  // taken, a stream too long for its room) are not asked for: asking for them as well was
+  // measured and gained nothing.
   void PrefetchFrameFields() const {
     const char* self = reinterpret_cast<const char*>(this);
     const char* hotEnd = reinterpret_cast<const char*>(&fNewestEchoFrames + 1);
     for (const char* line = self; line < hotEnd; line += 64) __builtin_prefetch(line);
     __builtin_prefetch(hotEnd - 1);
-    auto block = [](const void* data, size_t bytes) {
-      if (data == nullptr || bytes == 0) return;
-      const char* first = static_cast<const char*>(data);
-      for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(first + at);
-      __builtin_prefetch(first + bytes - 1);
-    };
-    if (fAccountKey.on_heap()) block(fAccountKey.data(), fAccountKey.size());
-    if (fLastIPAddress.on_heap()) block(fLastIPAddress.data(), fLastIPAddress.size());
-    if (fMACAddress.on_heap()) block(fMACAddress.data(), fMACAddress.size());
-    block(fTakenReports.data(), fTakenReports.size() * sizeof(TTakenReport));
   }
 
   // "Is set": at least 4 bytes and one of them not zero.
