@@ -510,22 +510,34 @@ TEST_F(SolvantaUsersTest, ReportCodes) {
   EXPECT_EQ(item->DisarmingReportCode(), 0xB2);
 }
 
+// The stores the users' list passes run over: no user record, a few (in the places of the
+// first users or not) or every user's.
+struct StoredUsersCase {
+  const char* what;
+  std::vector<uint32_t> stored;
+  bool everyUser = false;
+
+  // The users whose records the store holds, for a list of `count` users.
+  std::vector<uint32_t> Users(int count) const {
+    std::vector<uint32_t> users = stored;
+    if (everyUser)
+      for (int no = 1; no <= count; ++no) users.push_back(static_cast<uint32_t>(no));
+    return users;
+  }
+};
+
+const StoredUsersCase kStoredUsersCases[] = {
+    {"no user record", {}},
+    {"the first users' records", {1, 2, 3}},
+    {"a few records away from their users' places", {2, 9, 40, 41}},
+    {"every user's record", {}, true},
+};
+
 // The list write of the users' report codes leaves what writing each changed code alone
 // leaves, over stores holding no user record, a few (in the places of the first users or not)
 // or every user's, ahead of the codes or behind them.
 TEST(SolvantaUserReportCodeListWrite, LeavesWhatTheCodeWriterLeaves) {
-  struct Case {
-    const char* what;
-    std::vector<uint32_t> stored;
-    bool everyUser = false;
-  };
-  const Case cases[] = {
-      {"no user record", {}},
-      {"the first users' records", {1, 2, 3}},
-      {"a few records away from their users' places", {2, 9, 40, 41}},
-      {"every user's record", {}, true},
-  };
-  for (const Case& c : cases) {
+  for (const StoredUsersCase& c : kStoredUsersCases) {
     SCOPED_TRACE(c.what);
     TempFolder listFolder, codeFolder;
     TRecordTypeGroupList defaults;
@@ -535,9 +547,7 @@ TEST(SolvantaUserReportCodeListWrite, LeavesWhatTheCodeWriterLeaves) {
     ASSERT_TRUE(byList && byCode);
     const int count = byList->GetUserReportCodeslist()->Count();
     ASSERT_GT(count, 60);
-    std::vector<uint32_t> stored = c.stored;
-    if (c.everyUser)
-      for (int no = 1; no <= count; ++no) stored.push_back(static_cast<uint32_t>(no));
+    const std::vector<uint32_t> stored = c.Users(count);
     for (TSolvanta* panel : {byList.get(), byCode.get()})
       for (uint32_t no : stored) panel->DSMan()->SetRecord(3, no, 3, {0x07, 0x08}, TDataType::dtFileAndDevice);
     // Codes changed in the panels' own lists: the first, some near the stored records, the last.
@@ -573,18 +583,7 @@ TEST(SolvantaUserReportCodeListWrite, LeavesWhatTheCodeWriterLeaves) {
 // of a used user), over stores holding no user record, a few (in the places of the first users
 // or not, one with a single group) or every user's.
 TEST(SolvantaUserFill, LeavesWhatEachUsersFillLeaves) {
-  struct Case {
-    const char* what;
-    std::vector<uint32_t> stored;
-    bool everyUser = false;
-  };
-  const Case cases[] = {
-      {"no user record", {}},
-      {"the first users' records", {1, 2, 3}},
-      {"a few records away from their users' places", {2, 9, 40, 41}},
-      {"every user's record", {}, true},
-  };
-  for (const Case& c : cases) {
+  for (const StoredUsersCase& c : kStoredUsersCases) {
     SCOPED_TRACE(c.what);
     TempFolder listFolder, userFolder;
     TRecordTypeGroupList defaults;
@@ -595,9 +594,7 @@ TEST(SolvantaUserFill, LeavesWhatEachUsersFillLeaves) {
     ASSERT_TRUE(byList && byUser);
     const int count = byList->GetUserList()->Count();
     ASSERT_GT(count, 60);
-    std::vector<uint32_t> stored = c.stored;
-    if (c.everyUser)
-      for (int no = 1; no <= count; ++no) stored.push_back(static_cast<uint32_t>(no));
+    const std::vector<uint32_t> stored = c.Users(count);
     for (TSolvanta* panel : {byList.get(), byUser.get()})
       for (uint32_t no : stored) {
         // Every third user unused; user 40's record holds its flags alone.
