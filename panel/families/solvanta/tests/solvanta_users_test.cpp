@@ -35,6 +35,22 @@ class SolvantaUsersTest : public ::testing::Test {
   TPanelPtr<TSolvanta> panel;
 };
 
+// Two panels, each with its store in a folder of its own, over the same default user record:
+// its first bytes set, and the option byte that leaves a user unused. A list pass on the one is
+// compared with the same work done item by item on the other.
+struct TUserPanelPair {
+  TempFolder firstFolder, secondFolder;
+  TPanelPtr<TSolvanta> first, second;
+
+  TUserPanelPair() {
+    TRecordTypeGroupList defaults;
+    PutDefault(defaults, 3, 2, 0, {0x55, 0x55, 0x55});
+    PutDefault(defaults, 3, 2, 10, {0x00});
+    first = MakePanel(firstFolder, defaults);
+    second = MakePanel(secondFolder, defaults);
+  }
+};
+
 TEST_F(SolvantaUsersTest, CodeDigitsLoad) {
   struct Row {
     TDynArray bytes;
@@ -409,12 +425,9 @@ TEST(SolvantaUserListWrite, LeavesWhatTheFieldWritersLeave) {
   for (const bool own : {false, true}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (own ? ", the panel's own list" : ", a caller's list"));
-      TempFolder listFolder, fieldFolder;
-      TRecordTypeGroupList defaults;
-      PutDefault(defaults, 3, 2, 0, {0x55, 0x55, 0x55});
-      PutDefault(defaults, 3, 2, 10, {0x00});
-      TPanelPtr<TSolvanta> byList = MakePanel(listFolder, defaults);
-      TPanelPtr<TSolvanta> byField = MakePanel(fieldFolder, defaults);
+      TUserPanelPair panels;
+      TPanelPtr<TSolvanta>& byList = panels.first;
+      TPanelPtr<TSolvanta>& byField = panels.second;
       ASSERT_TRUE(byList && byField);
       for (TSolvanta* panel : {byList.get(), byField.get()}) {
         panel->SetUserCodeLength(ucl6Digits);
@@ -585,12 +598,9 @@ TEST(SolvantaUserReportCodeListWrite, LeavesWhatTheCodeWriterLeaves) {
 TEST(SolvantaUserFill, LeavesWhatEachUsersFillLeaves) {
   for (const StoredUsersCase& c : kStoredUsersCases) {
     SCOPED_TRACE(c.what);
-    TempFolder listFolder, userFolder;
-    TRecordTypeGroupList defaults;
-    PutDefault(defaults, 3, 2, 0, {0x55, 0x55, 0x55});
-    PutDefault(defaults, 3, 2, 10, {0x00});
-    TPanelPtr<TSolvanta> byList = MakePanel(listFolder, defaults);
-    TPanelPtr<TSolvanta> byUser = MakePanel(userFolder, defaults);
+    TUserPanelPair panels;
+    TPanelPtr<TSolvanta>& byList = panels.first;
+    TPanelPtr<TSolvanta>& byUser = panels.second;
     ASSERT_TRUE(byList && byUser);
     const int count = byList->GetUserList()->Count();
     ASSERT_GT(count, 60);
