@@ -122,15 +122,16 @@ void TDataStreamManager::NoteHeldRecord() {
 TRecordTypeTracking TDataStreamManager::TrackingOf(uint32_t RecordType, uint32_t RecordNo) {
   if (!FHeld.Active || FHeld.RecordType != RecordType || FHeld.RecordNo != RecordNo)
     return GetRecordTypeTracking(ProductId, RecordType);
-  // A writer of a record writes a dozen groups of it: the tables are asked once for all.
-  const uint32_t users = YClassUserCount();
-  if (!FHeld.TrackingKnown || FHeld.TrackingProductId != ProductId || FHeld.TrackingUserCount != users) {
-    FHeld.Tracking = GetRecordTypeTracking(ProductId, RecordType);
-    FHeld.TrackingProductId = ProductId;
-    FHeld.TrackingUserCount = users;
-    FHeld.TrackingKnown = true;
+  // A writer of a record writes a dozen groups of it, and a writer of a list its records one
+  // after another: the tables are asked once for all.
+  if (!HeldTrackingCurrent(RecordType)) {
+    FHeldTracking.Tracking = GetRecordTypeTracking(ProductId, RecordType);
+    FHeldTracking.RecordType = RecordType;
+    FHeldTracking.ProductId = ProductId;
+    FHeldTracking.UserCount = YClassUserCount();
+    FHeldTracking.Known = true;
   }
-  return FHeld.Tracking;
+  return FHeldTracking.Tracking;
 }
 
 TDataStreamManager::TRecordHold::TRecordHold(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo)
@@ -294,12 +295,13 @@ void TDataStreamManager::RecomputeRecordFlags(TRecordTypeList& rt, TDataStreamLi
   SetRecordTypeDifferent(rt, rec);
 }
 
-int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const TDynArray& DA,
-                                      TDataType DataType) {
-  if (WritesHeld) return E_FAIL;
-  TRecordTypeList* rt = nullptr;
-  TDataStreamList* rec = RecordOf(RecordType, RecordNo, rt);
-  TDataStream* group = FindOrCreateGroup(*rec, GroupID);
+// Inline into both ways of SetRecord: the write of a held record is not slowed by a call.
+[[gnu::always_inline]] inline int32_t TDataStreamManager::WriteGroup(TRecordTypeList& RT, TDataStreamList& Rec,
+                                                                  const TRecordTypeTracking& Tracking,
+                                                                  uint32_t RecordType, uint32_t RecordNo,
+                                                                  uint32_t GroupID, const TDynArray& DA,
+                                                                  TDataType DataType) {
+  TDataStream* group = FindOrCreateGroup(Rec, GroupID);
   TEepromData* e = group->EepromData();
   switch (DataType) {
     case TDataType::dtFile:
@@ -321,11 +323,9 @@ int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, ui
       e->SetDeviceEeprom(DA);
       break;
   }
-  // The family's tables are asked once for the whole write.
-  const TRecordTypeTracking tracking = TrackingOf(RecordType, RecordNo);
   if (DataType == TDataType::dtDevice) {
     e->EepromAreDifferent = false;
-  } else if (IsGroupIDTracked(tracking.family, RecordType, RecordNo, GroupID)) {
+  } else if (IsGroupIDTracked(Tracking.family, RecordType, RecordNo, GroupID)) {
     // Asking for the mask gives the group an address-range item with mask 0: whole bytes
     // compare.
     const uint8_t mask = group->AddressRangeBitsUsed();
@@ -333,10 +333,28 @@ int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, ui
   } else {
     e->EepromAreDifferent = false;
   }
-  if (tracking.tracked) RecomputeRecordFlags(*rt, *rec, tracking, RecordType, RecordNo);
-  Changed = rt->Different;
+  if (Tracking.tracked) RecomputeRecordFlags(RT, Rec, Tracking, RecordType, RecordNo);
+  Changed = RT.Different;
   if (Changed && OnDataDifferent) OnDataDifferent(FOwner);
   return S_OK;
+}
+
+int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const TDynArray& DA,
+                                      TDataType DataType) {
+  if (WritesHeld) return E_FAIL;
+  // A writer of a held record's fields writes its groups one after another: the record, its
+  // record type and the family's tracking come straight from the hold while RecordOf and
+  // TrackingOf would give them from it (the tracking as a held write last asked it).
+  if (FHeld.Active && FHeld.RecordType == RecordType && FHeld.RecordNo == RecordNo && FHeld.Record &&
+      HeldRecordCurrent() && HeldTrackingCurrent(RecordType))
+    return WriteGroup(*FHeld.Type, *FHeld.Record, FHeldTracking.Tracking, RecordType, RecordNo, GroupID, DA,
+                      DataType);
+  TRecordTypeList* rt = nullptr;
+  TDataStreamList* rec = RecordOf(RecordType, RecordNo, rt);
+  // The family's tables are asked once for the whole write (before it: the family's answers do
+  // not depend on the image).
+  const TRecordTypeTracking tracking = TrackingOf(RecordType, RecordNo);
+  return WriteGroup(*rt, *rec, tracking, RecordType, RecordNo, GroupID, DA, DataType);
 }
 
 int32_t TDataStreamManager::SetRecord(uint32_t RecordType, const platform::Guid& Guid, uint32_t RecordNo,
@@ -533,9 +551,8 @@ int32_t TDataStreamManager::SetRecordDataBlockFromPseudoRecord(uint32_t RecordTy
   TDataStream* group = rec->GetDataStream(I32(GroupID));
   if (!group) return E_FAIL;
   if (DataType != TDataType::dtFile || !UseFileEeprom) return S_OK;
-  const bool tracked = held && FHeld.TrackingKnown && FHeld.TrackingProductId == ProductId &&
-                               FHeld.TrackingUserCount == YClassUserCount()
-                           ? FHeld.Tracking.tracked
+  const bool tracked = held && HeldTrackingCurrent(RecordType)
+                           ? FHeldTracking.Tracking.tracked
                        : held ? TrackingOf(RecordType, RecordNo).tracked
                               : IsRecordTypeTracked(ProductId, RecordType);
   if (!tracked) return S_OK;

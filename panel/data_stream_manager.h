@@ -147,12 +147,16 @@ class TDataStreamManager {
     TDataStreamList* Record = nullptr;
     uint32_t TypesReshapes = 0;    // FRTGList.Reshapes() when found
     uint32_t RecordsReshapes = 0;  // Type->Reshapes() when found
-    // The family's tracking of the record type, asked at the first write and taken again
-    // while the product and the YClass user count (which sets the users' highest record)
-    // are those it was asked with.
-    bool TrackingKnown = false;
-    int32_t TrackingProductId = 0;
-    uint32_t TrackingUserCount = 0;
+  };
+  // The family's tracking of a record type as a write to a held record last asked it, taken
+  // again by the writes to held records while the record type, the product and the YClass
+  // user count (which sets the users' highest record) are those it was asked with: a writer
+  // of a list holds its records one after another, all of one record type, and asks once.
+  struct THeldTracking {
+    bool Known = false;
+    uint32_t RecordType = 0;
+    int32_t ProductId = 0;
+    uint32_t UserCount = 0;
     TRecordTypeTracking Tracking;
   };
 
@@ -171,7 +175,8 @@ class TDataStreamManager {
   // itself. Holds nest: an inner one on the same record leaves the outer one as it is (the
   // record stays found); an inner one on another record gives the outer one back, as it had
   // found its record, when it ends (taken again only as above). A write to the held record
-  // asks the family's tracking tables of its record type once too. DSMan may be null.
+  // asks the family's tracking tables of its record type once too (and not again for the
+  // holds of other records of that record type that follow). DSMan may be null.
   class TRecordHold {
    public:
     TRecordHold(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo);
@@ -336,15 +341,25 @@ class TDataStreamManager {
   // The family's table length of a panel group below kNotedLengths, noted for the record type
   // (the notes of another record type or product dropped first).
   uint32_t NoteGroupLength(uint32_t RecordType, uint32_t GroupID);
-  // The family's tracking of the record type (GetRecordTypeTracking), from the hold when it
-  // holds that record and was asked it for the same product and user count.
+  // The family's tracking of the record type (GetRecordTypeTracking), for a held record from
+  // FHeldTracking when that was asked it for the same product and user count.
   TRecordTypeTracking TrackingOf(uint32_t RecordType, uint32_t RecordNo);
+  bool HeldTrackingCurrent(uint32_t RecordType) const {
+    return FHeldTracking.Known && FHeldTracking.RecordType == RecordType && FHeldTracking.ProductId == ProductId &&
+           FHeldTracking.UserCount == YClassUserCount();
+  }
+  // SetRecord's write of a group of Rec, a record of RT, with the family's Tracking of its
+  // record type.
+  int32_t WriteGroup(TRecordTypeList& RT, TDataStreamList& Rec, const TRecordTypeTracking& Tracking,
+                     uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const TDynArray& DA,
+                     TDataType DataType);
   void LoadDefaults();
   void RecomputeRecordFlags(TRecordTypeList& rt, TDataStreamList& rec, const TRecordTypeTracking& Tracking,
                             uint32_t RecordType, uint32_t RecordNo);
 
   void* FOwner;
   THeldRecord FHeld;
+  THeldTracking FHeldTracking;
   mutable TRecordTypeList* FLastType = nullptr;
   mutable uint32_t FLastTypeReshapes = 0;  // FRTGList.Reshapes() when FLastType was found
   // The table lengths of the groups of one record type for one product, as the held reads

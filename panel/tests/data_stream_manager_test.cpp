@@ -18,8 +18,11 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace panel {
@@ -569,7 +572,9 @@ TEST(DataStreamManagerHold, AnOuterHoldAnswersAsNoneAfterAnInnerOne) {
 
 // The writes of a held record leave the flags, Changed, the owner's calls and the bytes that
 // the same writes leave without a hold, in every family and when the product or the YClass
-// user count (the users' highest record) changes while the record is held.
+// user count (the users' highest record) changes while the record is held or between the
+// holds of records written one after another (the family's tracking noted by one hold's
+// writes serves the next hold's).
 TEST(DataStreamManagerHold, AHeldRecordsWritesKeepTheFlagsOfUnheldOnes) {
   struct TStep {
     uint32_t group = 0;
@@ -577,6 +582,9 @@ TEST(DataStreamManagerHold, AHeldRecordsWritesKeepTheFlagsOfUnheldOnes) {
     TDataType type = TDataType::dtFile;
     int32_t product = 0;     // not 0: the product becomes this before the write
     uint32_t userCount = 0;  // not 0: the YClass user count becomes this before the write
+    // Set: from this step on the writes go to this record type and record, in a hold of its
+    // own (the hold before ends first).
+    std::optional<std::pair<uint32_t, uint32_t>> next = std::nullopt;
   };
   struct Case {
     const char* what;
@@ -595,19 +603,31 @@ TEST(DataStreamManagerHold, AHeldRecordsWritesKeepTheFlagsOfUnheldOnes) {
       {"the product changed while held", 173, 0, 1, {{12, {1}}, {12, {2}, TDataType::dtFile, 999}, {13, {3}}}},
       {"a user past the user count set while held",
        173, 3, 3000, {{9, {1}}, {9, {2}, TDataType::dtFile, 0, 1000}, {10, {3}}, {9, {4}, TDataType::dtFile, 0, 4000}}},
+      {"users held one after another, the user count set between them",
+       173, 3, 2999,
+       {{9, {1}}, {9, {2}, TDataType::dtFile, 0, 1000, std::pair{3u, 3000u}}, {10, {3}},
+        {9, {4}, TDataType::dtFile, 0, 4000, std::pair{3u, 3001u}}}},
+      {"records of other record types held one after another",
+       173, 0, 1,
+       {{12, {1}}, {1, {2}, TDataType::dtFile, 0, 0, std::pair{3u, 1u}}, {9, {3}, TDataType::dtFile, 0, 0, std::pair{15u, 1u}},
+        {12, {4}, TDataType::dtFile, 0, 0, std::pair{0u, 2u}}, {0, {5}, TDataType::dtFile, 0, 0, std::pair{6u, 0u}},
+        {0, {6}, TDataType::dtFile, 0, 0, std::pair{6u, 1u}}}},
+      {"the product changed between the holds",
+       173, 0, 1, {{12, {1}}, {12, {2}, TDataType::dtFile, 999, 0, std::pair{0u, 2u}}, {12, {3}, TDataType::dtFile, 173, 0, std::pair{0u, 3u}}}},
   };
-  auto marks = [](TDataStreamManager& M, const Case& C) {
+  // The flags of every record type, record and group of the store.
+  auto marks = [](TDataStreamManager& M, const Case&) {
     std::string text = "changed " + std::to_string(M.Changed);
-    TRecordTypeList* type = nullptr;
-    for (int t = 0; t < M.RTGList().Count(); ++t)
-      if (M.RTGList().Items(t)->RecordType == static_cast<int32_t>(C.type)) type = M.RTGList().Items(t);
-    if (!type) return text;
-    text += " type " + std::to_string(type->Different);
-    if (TDataStreamList* record = type->FindDataStreamList(static_cast<int32_t>(C.record))) {
-      text += " record " + std::to_string(record->Different);
-      for (int g = 0; g < record->Count(); ++g)
-        text += " group " + std::to_string(record->Items(g)->GroupID) + ":" +
-                std::to_string(record->Items(g)->EepromData()->EepromAreDifferent);
+    for (int t = 0; t < M.RTGList().Count(); ++t) {
+      TRecordTypeList* type = M.RTGList().Items(t);
+      text += " type " + std::to_string(type->RecordType) + ":" + std::to_string(type->Different);
+      for (int r = 0; r < type->Count(); ++r) {
+        TDataStreamList* record = type->Items(r);
+        text += " record " + std::to_string(record->RecordNo) + ":" + std::to_string(record->Different);
+        for (int g = 0; g < record->Count(); ++g)
+          text += " group " + std::to_string(record->Items(g)->GroupID) + ":" +
+                  std::to_string(record->Items(g)->EepromData()->EepromAreDifferent);
+      }
     }
     return text;
   };
@@ -623,14 +643,21 @@ TEST(DataStreamManagerHold, AHeldRecordsWritesKeepTheFlagsOfUnheldOnes) {
       PutGroup(m->RTGList(), static_cast<int32_t>(c.type), static_cast<int32_t>(c.record) + 1, 0, {1}, {2});
     }
     {
-      const TDataStreamManager::TRecordHold hold(&with, c.type, c.record);
+      uint32_t type = c.type, record = c.record;
+      std::optional<TDataStreamManager::TRecordHold> hold;
+      hold.emplace(&with, type, record);
       for (size_t i = 0; i < c.steps.size(); ++i) {
         SCOPED_TRACE("step " + std::to_string(i));
         const TStep& step = c.steps[i];
+        if (step.next) {
+          hold.reset();
+          std::tie(type, record) = *step.next;
+          hold.emplace(&with, type, record);
+        }
         if (step.product) with.ProductId = without.ProductId = step.product;
         if (step.userCount) SetYClassUserValues(step.userCount, 74, 16);
-        EXPECT_EQ(with.SetRecord(c.type, c.record, step.group, step.bytes, step.type),
-                  without.SetRecord(c.type, c.record, step.group, step.bytes, step.type));
+        EXPECT_EQ(with.SetRecord(type, record, step.group, step.bytes, step.type),
+                  without.SetRecord(type, record, step.group, step.bytes, step.type));
         EXPECT_EQ(marks(with, c), marks(without, c));
         EXPECT_EQ(withCalls, withoutCalls);
       }
