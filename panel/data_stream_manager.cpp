@@ -295,13 +295,22 @@ void TDataStreamManager::RecomputeRecordFlags(TRecordTypeList& rt, TDataStreamLi
   SetRecordTypeDifferent(rt, rec);
 }
 
-// Inline into both ways of SetRecord: the write of a held record is not slowed by a call.
-[[gnu::always_inline]] inline int32_t TDataStreamManager::WriteGroup(TRecordTypeList& RT, TDataStreamList& Rec,
-                                                                  const TRecordTypeTracking& Tracking,
-                                                                  uint32_t RecordType, uint32_t RecordNo,
-                                                                  uint32_t GroupID, const TDynArray& DA,
-                                                                  TDataType DataType) {
-  TDataStream* group = FindOrCreateGroup(Rec, GroupID);
+int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const TDynArray& DA,
+                                      TDataType DataType) {
+  if (WritesHeld) return E_FAIL;
+  // A writer of a held record's fields writes its groups one after another: the record, its
+  // record type and the family's tracking come straight from the hold while RecordOf and
+  // TrackingOf would give them from it (the tracking as a held write last asked it).
+  const bool held = FHeld.Active && FHeld.RecordType == RecordType && FHeld.RecordNo == RecordNo;
+  TRecordTypeList* rt = nullptr;
+  TDataStreamList* rec = nullptr;
+  if (held && FHeld.Record && HeldRecordCurrent()) {
+    rt = FHeld.Type;
+    rec = FHeld.Record;
+  } else {
+    rec = RecordOf(RecordType, RecordNo, rt);
+  }
+  TDataStream* group = FindOrCreateGroup(*rec, GroupID);
   TEepromData* e = group->EepromData();
   switch (DataType) {
     case TDataType::dtFile:
@@ -323,9 +332,12 @@ void TDataStreamManager::RecomputeRecordFlags(TRecordTypeList& rt, TDataStreamLi
       e->SetDeviceEeprom(DA);
       break;
   }
+  // The family's tables are asked once for the whole write.
+  const TRecordTypeTracking tracking =
+      held && HeldTrackingCurrent(RecordType) ? FHeldTracking.Tracking : TrackingOf(RecordType, RecordNo);
   if (DataType == TDataType::dtDevice) {
     e->EepromAreDifferent = false;
-  } else if (IsGroupIDTracked(Tracking.family, RecordType, RecordNo, GroupID)) {
+  } else if (IsGroupIDTracked(tracking.family, RecordType, RecordNo, GroupID)) {
     // Asking for the mask gives the group an address-range item with mask 0: whole bytes
     // compare.
     const uint8_t mask = group->AddressRangeBitsUsed();
@@ -333,28 +345,10 @@ void TDataStreamManager::RecomputeRecordFlags(TRecordTypeList& rt, TDataStreamLi
   } else {
     e->EepromAreDifferent = false;
   }
-  if (Tracking.tracked) RecomputeRecordFlags(RT, Rec, Tracking, RecordType, RecordNo);
-  Changed = RT.Different;
+  if (tracking.tracked) RecomputeRecordFlags(*rt, *rec, tracking, RecordType, RecordNo);
+  Changed = rt->Different;
   if (Changed && OnDataDifferent) OnDataDifferent(FOwner);
   return S_OK;
-}
-
-int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const TDynArray& DA,
-                                      TDataType DataType) {
-  if (WritesHeld) return E_FAIL;
-  // A writer of a held record's fields writes its groups one after another: the record, its
-  // record type and the family's tracking come straight from the hold while RecordOf and
-  // TrackingOf would give them from it (the tracking as a held write last asked it).
-  if (FHeld.Active && FHeld.RecordType == RecordType && FHeld.RecordNo == RecordNo && FHeld.Record &&
-      HeldRecordCurrent() && HeldTrackingCurrent(RecordType))
-    return WriteGroup(*FHeld.Type, *FHeld.Record, FHeldTracking.Tracking, RecordType, RecordNo, GroupID, DA,
-                      DataType);
-  TRecordTypeList* rt = nullptr;
-  TDataStreamList* rec = RecordOf(RecordType, RecordNo, rt);
-  // The family's tables are asked once for the whole write (before it: the family's answers do
-  // not depend on the image).
-  const TRecordTypeTracking tracking = TrackingOf(RecordType, RecordNo);
-  return WriteGroup(*rt, *rec, tracking, RecordType, RecordNo, GroupID, DA, DataType);
 }
 
 int32_t TDataStreamManager::SetRecord(uint32_t RecordType, const platform::Guid& Guid, uint32_t RecordNo,

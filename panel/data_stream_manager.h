@@ -348,11 +348,6 @@ class TDataStreamManager {
     return FHeldTracking.Known && FHeldTracking.RecordType == RecordType && FHeldTracking.ProductId == ProductId &&
            FHeldTracking.UserCount == YClassUserCount();
   }
-  // SetRecord's write of a group of Rec, a record of RT, with the family's Tracking of its
-  // record type.
-  int32_t WriteGroup(TRecordTypeList& RT, TDataStreamList& Rec, const TRecordTypeTracking& Tracking,
-                     uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const TDynArray& DA,
-                     TDataType DataType);
   void LoadDefaults();
   void RecomputeRecordFlags(TRecordTypeList& rt, TDataStreamList& rec, const TRecordTypeTracking& Tracking,
                             uint32_t RecordType, uint32_t RecordNo);
