@@ -28,18 +28,6 @@ class TSolvanta_CardRemote : public foundation::THalvionObject {
   // Site code, ":", serial, as stored.
   std::string AccessCardNo() const { return FCardSiteCode + ":" + FCardRemoteSerial; }
   bool Empty() const { return FCardSiteCode.empty() && FCardRemoteSerial.empty(); }
-  // Assign from Source, passed over when it would leave this slot as it is: its GUID, numbers,
-  // change mark, access flag and texts those of Source already (Source's GUID drawn first when
-  // it waits for one, as Assign draws it). A list write copies every user's slots, nearly all
-  // unchanged. For a slot whose own GUID is held (made from a user's kept values, or assigned):
-  // the comparison would draw a waiting one.
-  void AssignSlot(const TSolvanta_CardRemote& Source) {
-    if (Source.No == No && Source.ItemIndex == ItemIndex && Source.Changed() == Changed() &&
-        Source.UserHasAccess == UserHasAccess && Source.FCardSiteCode == FCardSiteCode &&
-        Source.FCardRemoteSerial == FCardRemoteSerial && Source.Guid() == Guid())
-      return;
-    Assign(Source);
-  }
 };
 
 #define HRVS_USER_CARD_SELECTION(X)              \

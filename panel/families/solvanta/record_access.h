@@ -114,13 +114,8 @@ class TRecordAccess {
     if (!RetrieveRecordGroupView(FPanel.DSMan(), RecordType, RecordNo, GroupID, Length, read, FBytes,
                                  FDefaultRecordFound, false))
       return false;
-    // A read the store could not give in place filled the room itself. The groups are a few
-    // bytes: resized and copied, without assign's general path (a memmove call or two).
-    if (read.data() != FBytes.data()) {
-      FBytes.resize(read.size());
-      uint8_t* to = FBytes.data();
-      for (const uint8_t byte : read) *to++ = byte;
-    }
+    // A read the store could not give in place filled the room itself.
+    if (read.data() != FBytes.data()) FBytes.assign(read.begin(), read.end());
     if (FBytes.size() < Length) FBytes.resize(Length, 0);
     Edit(FBytes);
     Store(RecordType, RecordNo, GroupID, FBytes);

@@ -529,7 +529,7 @@ uint8_t TSolvanta::LoadUserAlarmPermission(uint32_t RecordNo, bool IsDefault, TP
 
 void TSolvanta::StoreUserAlarmPermission(uint32_t RecordNo, uint8_t Value) {
   if (RecordNo == 0) return;
-  RecordAccess().Compose(kUGUserRecordType, RecordNo, kUGUserGroupLinkGroup, [&](TDynArray& DA) { DA.push_back(Value); });
+  RecordAccess().Compose(kUGUserRecordType, RecordNo, kUGUserGroupLinkGroup, [&](TDynArray& DA) { DA.assign(1, Value); });
 }
 
 void TSolvanta::RelinkUserGroups() {

@@ -122,14 +122,6 @@ SM* AsMaster(foundation::THalvionObject* User) {
   return !User || AsRegular(User) ? nullptr : AsItem<SM>(User);
 }
 
-// User as a regular user (both record-based classes are): the noted user's class as noted.
-TRegularUser* AsRegularUser(TPanelUser* User) {
-  const TNotedUser& noted = tNotedUser;
-  if (User && User == noted.Object && (noted.Regular || noted.Master))
-    return noted.Regular ? static_cast<TRegularUser*>(noted.Regular) : noted.Master;
-  return AsItem<TRegularUser>(User);
-}
-
 // Calls F with the record-based user behind User (either class); false for any other.
 template <class F>
 bool WithUser(TPanelUser* User, F&& Fn) {
@@ -156,11 +148,7 @@ std::u16string WideOfBytes(const std::string& Bytes) {
 // through UTF-8, which changes only unpaired surrogates (each to U+FFFD); the list write,
 // which holds the texts wide, spares itself the two conversions for any other text.
 bool HasSurrogates(const std::u16string& Text) {
-  // Every character looked at, without a branch each: the texts are short and hardly ever
-  // hold one (U+D800 to U+DFFF are the characters whose top five bits are 11011).
-  unsigned any = 0;
-  for (const char16_t c : Text) any |= (c & 0xF800u) == 0xD800u;
-  return any != 0;
+  return std::any_of(Text.begin(), Text.end(), [](char16_t c) { return c >= 0xD800 && c < 0xE000; });
 }
 
 std::string TrailingTrimmed(std::string Text) {
@@ -290,9 +278,9 @@ namespace {
                  [&](TDynArray& DA) { DA[0] = static_cast<uint8_t>((DA[0] & ~Mask) | (Values & Mask)); });
 }
 
-// A one-byte group holding Value alone (Compose's room starts empty).
+// A one-byte group holding Value alone.
 [[gnu::hot]] void PutByte(const TRecordAccess& Access, uint32_t Record, uint32_t Group, uint8_t Value) {
-  Access.Compose(kUsersRecordType, Record, Group, [&](TDynArray& DA) { DA.push_back(Value); });
+  Access.Compose(kUsersRecordType, Record, Group, [&](TDynArray& DA) { DA.assign(1, Value); });
 }
 
 // Bit Bit of a one-byte group into Record, the other bits as read.
@@ -656,7 +644,7 @@ template <class RemoteForm>
   TPanelUser* user = UserItem(FUserList.get(), RecordNo);
   const TSlotView view = SlotOf(user, 0);
   if (!view.Slot || !Value) return;
-  if (Value != view.Slot) view.Slot->AssignSlot(*Value);
+  if (Value != view.Slot) view.Slot->Assign(*Value);
   StoreSlot(RecordAccess(), RecordNo, kUCardAGroup, view, [&](TDynArray& DA) {
     const uint32_t serial = SlotNumber(view.Slot->CardRemoteSerial());
     if (serial <= kUMaxSerial) PutWord(DA, 2, serial);
@@ -667,7 +655,7 @@ template <class RemoteForm>
   TPanelUser* user = UserItem(FUserList.get(), RecordNo);
   const TSlotView view = SlotOf(user, 1);
   if (!view.Slot || !Value) return;
-  if (Value != view.Slot) view.Slot->AssignSlot(*Value);
+  if (Value != view.Slot) view.Slot->Assign(*Value);
   StoreSlot(RecordAccess(), RecordNo, kUCardBGroup, view, [&](TDynArray& DA) {
     // The number's decimal digits, zero-padded to six: the first three in byte 2, the rest in
     // byte 3; a part that does not fit a byte leaves it. Split by arithmetic: scale is ten to
@@ -709,7 +697,7 @@ template <class User>
                const std::u16string& (User::*Get)() const, void (User::*Set)(const std::u16string&)) {
   User* user;
   if constexpr (std::is_same_v<User, TPanelUser>) user = UserItem(Users, RecordNo);
-  else user = AsRegularUser(UserItem(Users, RecordNo));
+  else user = AsItem<User>(UserItem(Users, RecordNo));
   if (!user) return;
   if ((user->*Get)() != Text) (user->*Set)(Text);
   Access.Compose(kUsersRecordType, RecordNo, Group,
@@ -1098,19 +1086,16 @@ namespace {
 // writes, after reading its value. A text the UTF-8 writers would change is held as they
 // would store it.
 struct TUserValues {
-  // User is Regular or Master (AsRegular's and AsMaster's answers for it, taken once by the
-  // caller).
-  [[gnu::hot]] TUserValues(TPanelUser& User, RU* Regular, SM* Master)
+  [[gnu::hot]] explicit TUserValues(TPanelUser& User)
       : No(User.UserNo()), Used(User.Used()), Active(User.Active()), Code(&User.UserCode()) {
     static const std::u16string kNone;
-    // Both record-based classes are regular users.
-    const TRegularUser* regular = Regular ? static_cast<const TRegularUser*>(Regular) : Master;
+    const auto* regular = AsItem<TRegularUser>(&User);
     Label = &Text(User.UserLabel(), FTexts[0]);
     LoginName = &Text(User.UserLoginName(), FTexts[1]);
     LoginPassword = &Text(User.UserLoginPassword(), FTexts[2]);
     FirstName = regular ? &Text(regular->FirstName(), FTexts[3]) : &kNone;
     LastName = regular ? &Text(regular->LastName(), FTexts[4]) : &kNone;
-    auto take = [&](auto& U) {
+    WithUser(&User, [&](auto& U) {
       AlarmPermissionNo = U.AlarmPermissionNo();
       Pattern1 = U.UserPatternRemoteNo1();
       Pattern2 = U.UserPatternRemoteNo2();
@@ -1120,13 +1105,8 @@ struct TUserValues {
       CardB = &U.UserCardRemoteB();
       ExtendedDelay = U.ExtendedDelay();
       PCAccess = U.UserPCAccess();
-    };
-    if (Regular) {
-      take(*Regular);
-      PCRightsProfileNo = Regular->PCRightsProfileNo();
-    } else if (Master) {
-      take(*Master);
-    }
+    });
+    if (const auto* regular = AsRegular(&User)) PCRightsProfileNo = regular->PCRightsProfileNo();
   }
 
   uint32_t No;
@@ -1178,13 +1158,11 @@ struct TUserValues {
 
 void TSolvanta::SetUser(TPanelUser* tmpUser, bool IsDefault) {
   if (!tmpUser) return;
-  RU* const regularUser = AsRegular(tmpUser);
-  SM* const masterUser = regularUser ? nullptr : AsMaster(tmpUser);
-  const bool master = masterUser != nullptr;
-  const bool regular = regularUser != nullptr;
+  const bool master = AsMaster(tmpUser) != nullptr;
+  const bool regular = AsRegular(tmpUser) != nullptr;
   if (!master && !regular) return;
   if (regular && !IsDefault && !tmpUser->Changed()) return;
-  const TUserValues v(*tmpUser, regularUser, masterUser);
+  const TUserValues v(*tmpUser);
   const TDataStreamManager::TRecordHold hold(DSMan(), kUsersRecordType, v.No);
   if (regular && !IsDefault && !v.Used) {
     SetUserUsed(v.No, false);
@@ -1214,13 +1192,10 @@ void TSolvanta::SetUser(TPanelUser* tmpUser, bool IsDefault) {
   for (int i = 0; i < Value->Count(); ++i) {
     TPanelUser* source = Value->GetItem(i);
     if (!source || !source->Changed()) continue;
-    // No class is both.
-    RU* const regularUser = AsRegular(source);
-    SM* const masterUser = regularUser ? nullptr : AsMaster(source);
-    const bool master = masterUser != nullptr;
-    const bool regular = regularUser != nullptr;
+    const bool master = AsMaster(source) != nullptr;
+    const bool regular = AsRegular(source) != nullptr;
     if (!master && !regular) continue;
-    const TUserValues v(*source, regularUser, masterUser);
+    const TUserValues v(*source);
     const TDataStreamManager::TRecordHold hold(DSMan(), kUsersRecordType, v.No);
     if (regular) {
       if (!v.Used) {

@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace panel::solvanta_users_test {
 
 using namespace panel::solvanta_testing;
@@ -495,58 +493,6 @@ TEST(SolvantaUserListWrite, LeavesWhatTheFieldWritersLeave) {
         EXPECT_EQ(a->Changed(), b->Changed()) << "user " << i + 1;
       }
     }
-  }
-}
-
-// The list write's copy of a card slot into the panel's user, passed over when it would change
-// nothing, leaves what Assign leaves, whichever part of the slot the source has otherwise: its
-// GUID (also one waiting to be drawn), numbers, change mark, access flag or texts.
-TEST(SolvantaCardSlotCopy, LeavesWhatAssignLeaves) {
-  const platform::Guid guid = platform::CreateGuid(), other = platform::CreateGuid();
-  struct Case {
-    const char* what;
-    bool guidWaits;
-    std::function<void(TSolvanta_CardRemote&)> change;
-  };
-  const Case cases[] = {
-      {"the same slot", false, [](TSolvanta_CardRemote&) {}},
-      {"another GUID", false, [&other](TSolvanta_CardRemote& S) { S.SetGuid(other); }},
-      {"a GUID waiting to be drawn", true, [](TSolvanta_CardRemote&) {}},
-      {"another number", false, [](TSolvanta_CardRemote& S) { S.No = 4; }},
-      {"another item index", false, [](TSolvanta_CardRemote& S) { S.ItemIndex = 5; }},
-      {"changed", false, [](TSolvanta_CardRemote& S) { S.SetChanged(true); }},
-      {"no access", false, [](TSolvanta_CardRemote& S) { S.UserHasAccess = false; }},
-      {"another site code", false, [](TSolvanta_CardRemote& S) { S.SetCardSiteCode("013"); }},
-      {"another serial", false, [](TSolvanta_CardRemote& S) { S.SetCardRemoteSerial("00346"); }},
-  };
-  auto fill = [](TSolvanta_CardRemote& Slot) {
-    Slot.No = 3;
-    Slot.ItemIndex = 2;
-    Slot.UserHasAccess = true;
-    Slot.SetCardSiteCode("012");
-    Slot.SetCardRemoteSerial("00345");
-    Slot.SetChanged(false);
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TSolvanta_CardRemote byAssign, byCopy, source;
-    for (TSolvanta_CardRemote* slot : {&byAssign, &byCopy}) {
-      slot->SetGuid(guid);
-      fill(*slot);
-    }
-    if (!c.guidWaits) source.SetGuid(guid);
-    fill(source);
-    c.change(source);
-    byCopy.AssignSlot(source);
-    byAssign.Assign(source);
-    EXPECT_EQ(byCopy.Guid(), byAssign.Guid());
-    EXPECT_EQ(byCopy.Guid(), source.Guid());
-    EXPECT_EQ(byCopy.No, byAssign.No);
-    EXPECT_EQ(byCopy.ItemIndex, byAssign.ItemIndex);
-    EXPECT_EQ(byCopy.Changed(), byAssign.Changed());
-    EXPECT_EQ(byCopy.UserHasAccess, byAssign.UserHasAccess);
-    EXPECT_EQ(byCopy.CardSiteCode(), byAssign.CardSiteCode());
-    EXPECT_EQ(byCopy.CardRemoteSerial(), byAssign.CardRemoteSerial());
   }
 }
 
