@@ -149,28 +149,96 @@ std::unique_ptr<TNXIPREvent> TAccountEventList::NewEvent() {
   return event;
 }
 
-void TAccountEventList::AddCopy(const TNXIPREvent& event) {
-  std::lock_guard guard(Lock());
+void THostEventList::AddCopy(const TNXIPREvent& event) {
   std::unique_ptr<TNXIPREvent> copy;
-  if (fSpares.empty()) {
-    copy = TNXIPREvent::MakeToBeAssigned();
-  } else {
-    copy = std::move(fSpares.back());
-    fSpares.pop_back();
+  {
+    std::lock_guard guard(fInboxLock);
+    if (!fSpares.empty()) {
+      copy = std::move(fSpares.back());
+      fSpares.pop_back();
+    }
   }
+  if (!copy) copy = TNXIPREvent::MakeToBeAssigned();
   copy->Assign(event);
-  AddHeld(copy.release());
+  std::lock_guard guard(fInboxLock);
+  fInbox.push_back(std::move(copy));
 }
 
-void TAccountEventList::AddFilled(std::vector<std::unique_ptr<TNXIPREvent>>& copies, size_t count) {
-  std::lock_guard guard(Lock());
+void THostEventList::AddFilled(std::vector<std::unique_ptr<TNXIPREvent>>& copies, size_t count) {
+  std::lock_guard guard(fInboxLock);
   for (size_t i = 0; i < count; ++i) {
-    AddHeld(copies[i].release());
+    fInbox.push_back(std::move(copies[i]));
     if (!fSpares.empty()) {
       copies[i] = std::move(fSpares.back());
       fSpares.pop_back();
     }
   }
+}
+
+size_t THostEventList::FindTakenHeld(int32_t EventID, size_t from) const {
+  for (size_t i = std::max(from, fHead); i < fTaken.size(); ++i)
+    if (fTaken[i]->fEventID == EventID) return i;
+  return kNone;
+}
+
+size_t THostEventList::TakeInboxInHeld() {
+  // The slots of the copies taken from the front go first (mostly all of them: the host
+  // takes the copies in the order of their notices).
+  fTaken.erase(fTaken.begin(), fTaken.begin() + static_cast<ptrdiff_t>(fHead));
+  fHead = 0;
+  std::vector<std::unique_ptr<TNXIPREvent>> extra;
+  {
+    std::lock_guard guard(fInboxLock);
+    fInbox.swap(fEmptyInbox);
+    if (fSpares.empty()) {
+      fSpares.swap(fTakenSpares);
+    } else {
+      while (!fTakenSpares.empty() && fSpares.size() < kSpareCopies) {
+        fSpares.push_back(std::move(fTakenSpares.back()));
+        fTakenSpares.pop_back();
+      }
+    }
+  }
+  const size_t from = fTaken.size();
+  if (from == 0) {
+    fTaken.swap(fEmptyInbox);
+  } else {
+    for (std::unique_ptr<TNXIPREvent>& copy : fEmptyInbox) fTaken.push_back(std::move(copy));
+    fEmptyInbox.clear();
+  }
+  return from;
+}
+
+std::unique_ptr<TNXIPREvent> THostEventList::TakeOutHeld(size_t at) {
+  std::unique_ptr<TNXIPREvent> copy = std::move(fTaken[at]);
+  if (at == fHead) {
+    ++fHead;
+  } else {
+    fTaken.erase(fTaken.begin() + static_cast<ptrdiff_t>(at));
+  }
+  if (fHead == fTaken.size()) {
+    fTaken.clear();
+    fHead = 0;
+  }
+  return copy;
+}
+
+size_t THostEventList::GetCount() {
+  std::lock_guard guard(fTakenLock);
+  std::lock_guard inbox(fInboxLock);
+  return fTaken.size() - fHead + fInbox.size();
+}
+
+void THostEventList::Clear() {
+  std::vector<std::unique_ptr<TNXIPREvent>> taken;
+  std::vector<std::unique_ptr<TNXIPREvent>> inbox;
+  {
+    std::lock_guard guard(fTakenLock);
+    std::lock_guard inboxGuard(fInboxLock);
+    taken.swap(fTaken);
+    fHead = 0;
+    inbox.swap(fInbox);
+  }  // freed outside the locks
 }
 
 TNXIPREvent* TAccountEventList::GetTNXIPREvent(int32_t EventID) {

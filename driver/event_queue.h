@@ -3,8 +3,9 @@
 // retries when the output device asks for them) and to the host, which fetches each new
 // event and each change of its reporting status from the host-event list.
 //
-// The lists and the configured receiver events are guarded by the driver lock
-// (TNRX840::CS); the reporting steps themselves are operations of TNRX840 (event_queue.cpp).
+// The output queue and the configured receiver events are guarded by the driver lock
+// (TNRX840::CS), the host-event list by its own locks; the reporting steps themselves are
+// operations of TNRX840 (event_queue.cpp).
 #pragma once
 
 #include <cstdint>
@@ -78,12 +79,12 @@ class TNXIPREvent final {
   explicit TNXIPREvent(ToBeAssigned) {}
 };
 
-// Owning list of events: the output queue and the host-event list.
+// Owning list of events: the output queue.
 class TAccountEventList : public foundation::TThreadObjectList<TNXIPREvent> {
  public:
   // The first event with that id, or null (writes its BEGIN and END lines).
   TNXIPREvent* GetTNXIPREvent(int32_t EventID);
-  // The same without log lines: the fetches of the host, which write their own.
+  // The same without log lines.
   TNXIPREvent* FindEvent(int32_t EventID);
   // The first event, or null, read without the list's lock: for a list that changes only
   // under a lock the caller holds (the output queue, under the driver lock).
@@ -96,31 +97,6 @@ class TAccountEventList : public foundation::TThreadObjectList<TNXIPREvent> {
   // A new event (TNXIPREvent::Renew) made of a spare when there is one, so that an event
   // queued and removed for every report allocates nothing once the spares are there.
   std::unique_ptr<TNXIPREvent> NewEvent();
-  // The host-event list's copies are made on the state-machine thread and read and dropped
-  // on the host's: a copy read is kept as a spare (TakeRead), and AddCopy fills a spare (its
-  // blocks kept) before it makes a new one, so that the blocks are not allocated on the one
-  // thread and freed on the other for every event.
-  // Adds a copy of `event` with every field (TNXIPREvent::Assign).
-  void AddCopy(const TNXIPREvent& event);
-  // Adds the first `count` of `copies` (made and filled by the caller), in their order,
-  // under one hold of the list's lock; their places are filled again with spares where
-  // there are some (null where not), so that the caller's next copies allocate nothing.
-  void AddFilled(std::vector<std::unique_ptr<TNXIPREvent>>& copies, size_t count);
-  // Takes the first event with that id out of the list after `read` has read it, and keeps
-  // it as a spare (at most kSpareCopies; any beyond those is freed), all under one hold of
-  // the list's lock; false when there is none.
-  template <class Read>
-  bool TakeRead(int32_t EventID, Read read) {
-    std::unique_ptr<TNXIPREvent> extra;
-    {
-      std::lock_guard guard(Lock());
-      TNXIPREvent* event = FindEventHeld(EventID);
-      if (event == nullptr) return false;
-      read(static_cast<const TNXIPREvent&>(*event));
-      extra = KeepAsSpare(std::unique_ptr<TNXIPREvent>(ExtractHeld(event)));
-    }
-    return true;  // `extra` is freed outside the lock
-  }
   static constexpr size_t kSpareCopies = 256;
 
  private:
@@ -135,6 +111,93 @@ class TAccountEventList : public foundation::TThreadObjectList<TNXIPREvent> {
   }
 
   std::vector<std::unique_ptr<TNXIPREvent>> fSpares;  // under the list's lock
+};
+
+// The host-event list: the copies of every new event and of every change of an event's
+// status, each waiting until the host fetches it. They are added under the driver lock,
+// nearly all by the state-machine thread, and read and taken by the host's fetches, which
+// take no driver lock. The two sides keep off each other's lock: an adder appends to the
+// inbox under the inbox's own lock, held for the appending alone; a fetch looks among the
+// copies it has taken in (under their lock, which no adder takes) and takes the whole inbox
+// in, one short hold of the inbox's lock, only when what it looks for is not among them.
+// The inbox holds only copies added after every copy taken in, so the taken-in copies, then
+// the inbox's, are the list in the order added: a fetch finds the first copy with its id
+// among every copy added before it, as in one list.
+//
+// The copies are made on the adders' thread and read and dropped on the host's: a copy
+// taken is kept as a spare, the spares go back to the adders' side with the next taking-in
+// of the inbox, and an add fills a spare (its blocks kept) before it makes a new copy, so
+// that the blocks are not allocated on the one thread and freed on the other for every
+// event.
+class THostEventList {
+ public:
+  THostEventList() = default;
+  THostEventList(const THostEventList&) = delete;
+  THostEventList& operator=(const THostEventList&) = delete;
+
+  // Adds a copy of `event` with every field (TNXIPREvent::Assign).
+  void AddCopy(const TNXIPREvent& event);
+  // Adds the first `count` of `copies` (made and filled by the caller), in their order,
+  // under one hold of the inbox's lock; their places are filled again with spares where
+  // there are some (null where not), so that the caller's next copies allocate nothing.
+  void AddFilled(std::vector<std::unique_ptr<TNXIPREvent>>& copies, size_t count);
+  // Takes the first copy with that id out of the list after `read` has read it, and keeps
+  // it as a spare; false when there is none. `read` runs under the taken-in copies' lock
+  // only: an add meanwhile does not wait for it.
+  template <class Read>
+  bool TakeRead(int32_t EventID, Read read) {
+    std::unique_ptr<TNXIPREvent> extra;
+    {
+      std::lock_guard guard(fTakenLock);
+      size_t at = FindTakenHeld(EventID, fHead);
+      if (at == kNone) {
+        at = FindTakenHeld(EventID, TakeInboxInHeld());
+        if (at == kNone) return false;
+      }
+      read(static_cast<const TNXIPREvent&>(*fTaken[at]));
+      extra = KeepAsSpareHeld(TakeOutHeld(at));
+    }
+    return true;  // `extra` is freed outside the lock
+  }
+  // Copies in the list (taken in and in the inbox).
+  size_t GetCount();
+  // Frees every copy in the list.
+  void Clear();
+
+  // Spares kept on each side at most.
+  static constexpr size_t kSpareCopies = 256;
+
+ private:
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  // The index of the first taken-in copy with that id from `from` on, or kNone; the caller
+  // holds fTakenLock.
+  size_t FindTakenHeld(int32_t EventID, size_t from) const;
+  // Appends the inbox to the taken-in copies and hands the spares over to the adders, under
+  // one hold of the inbox's lock; the index of the first copy appended. The caller holds
+  // fTakenLock.
+  size_t TakeInboxInHeld();
+  // Takes the copy at that index out of the taken-in ones.
+  std::unique_ptr<TNXIPREvent> TakeOutHeld(size_t at);
+  // Keeps the copy as a spare of the taking side; the copy back when there are enough.
+  std::unique_ptr<TNXIPREvent> KeepAsSpareHeld(std::unique_ptr<TNXIPREvent> copy) {
+    if (fTakenSpares.size() >= kSpareCopies) return copy;
+    fTakenSpares.push_back(std::move(copy));
+    return nullptr;
+  }
+
+  // The taking side, under fTakenLock: the copies taken in from the inbox, in the order
+  // added, from fHead on (the ones before it were taken out from the front); the copies
+  // taken, as spares; an empty block swapped for the inbox's.
+  std::mutex fTakenLock;
+  std::vector<std::unique_ptr<TNXIPREvent>> fTaken;
+  size_t fHead = 0;
+  std::vector<std::unique_ptr<TNXIPREvent>> fTakenSpares;
+  std::vector<std::unique_ptr<TNXIPREvent>> fEmptyInbox;
+  // The adding side, under fInboxLock: the copies added since the last taking-in, and the
+  // spares handed over.
+  std::mutex fInboxLock;
+  std::vector<std::unique_ptr<TNXIPREvent>> fInbox;
+  std::vector<std::unique_ptr<TNXIPREvent>> fSpares;
 };
 
 // A receiver event as the host configured it.

@@ -125,9 +125,9 @@ class TNRX840 {
   TSecurityProfileList fProfiles;
   // Events (event_queue.cpp), guarded by CS: the output queue (its head is the event being
   // reported) and the receiver events the host configured; the copies waiting for the host
-  // are guarded by their list's own lock (taken after CS, never before it).
+  // are guarded by their list's own locks (taken after CS, never before it).
   TAccountEventList fEvents;
-  TAccountEventList fHRVS7Events;
+  THostEventList fHRVS7Events;
   TIPRInternalEventList fInternalEvents;
   // Nesting of the reporting steps: a step that would report the next event from inside
   // another leaves it to the outermost one, so a long queue is sent in a loop, not by

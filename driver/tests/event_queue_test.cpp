@@ -3,6 +3,8 @@
 // captured instead of sent, and the host's messages posted to the test thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -10,6 +12,7 @@
 #include <mutex>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -691,3 +694,152 @@ TEST(EventSpares, AnEventMadeOfASpareIsANewEventWithItsBlocksKept) {
 }
 
 }  // namespace event_queue_spares_test
+
+namespace host_event_list_test {
+
+// A copy as the state-machine thread makes one: the event's id and the place of the copy
+// among the copies of that id.
+std::unique_ptr<TNXIPREvent> Copy(int32_t id, uint16_t place) {
+  std::unique_ptr<TNXIPREvent> copy = TNXIPREvent::MakeToBeAssigned();
+  copy->fEventID = id;
+  copy->fEventSequence = place;
+  copy->fRawData.assign(8, static_cast<uint8_t>(place));
+  return copy;
+}
+
+// The place of the first copy of that id the host takes, or -1 when there is none.
+int Take(THostEventList& list, int32_t id) {
+  int place = -1;
+  list.TakeRead(id, [&](const TNXIPREvent& copy) { place = copy.fEventSequence; });
+  return place;
+}
+
+TEST(HostEventList, AFetchSeesEveryCopyAddedBeforeItInTheOrderAdded) {
+  // Copies of one id taken in by an earlier fetch and copies of it still in the inbox: the
+  // fetches take them oldest first, whichever side each is on, and see each add at once.
+  THostEventList list;
+  std::vector<std::unique_ptr<TNXIPREvent>> copies;
+  copies.push_back(Copy(1, 0));
+  copies.push_back(Copy(2, 0));
+  copies.push_back(Copy(1, 1));
+  list.AddFilled(copies, 2);  // the third stays the caller's
+  EXPECT_EQ(list.GetCount(), 2u);
+  EXPECT_EQ(Take(list, 2), 0);  // takes both in; (1, 0) stays
+  TNXIPREvent single;
+  single.fEventID = 1;
+  single.fEventSequence = 1;
+  list.AddCopy(single);
+  std::vector<std::unique_ptr<TNXIPREvent>> more;
+  more.push_back(Copy(1, 2));
+  more.push_back(Copy(3, 0));
+  list.AddFilled(more, 2);
+  EXPECT_EQ(list.GetCount(), 4u);
+  EXPECT_EQ(Take(list, 1), 0);
+  EXPECT_EQ(Take(list, 1), 1);
+  EXPECT_EQ(Take(list, 1), 2);
+  EXPECT_EQ(Take(list, 1), -1);
+  EXPECT_EQ(Take(list, 3), 0);
+  EXPECT_EQ(Take(list, 3), -1);
+  EXPECT_EQ(list.GetCount(), 0u);
+  // Every field of a copy added by AddCopy reaches the host.
+  single.fRawData = {9, 8, 7};
+  single.fEventReportStatus = tesACKed;
+  list.AddCopy(single);
+  TNXIPREvent read;
+  EXPECT_TRUE(list.TakeRead(1, [&](const TNXIPREvent& copy) { read.Assign(copy); }));
+  EXPECT_EQ(event_queue_spares_test::Fields(read), event_queue_spares_test::Fields(single));
+  EXPECT_EQ(read.fEventReportTime, single.fEventReportTime);
+  // Clear frees the copies on both sides.
+  list.AddCopy(single);
+  EXPECT_EQ(Take(list, 2), -1);  // takes the copy in
+  list.AddCopy(single);
+  EXPECT_EQ(list.GetCount(), 2u);
+  list.Clear();
+  EXPECT_EQ(list.GetCount(), 0u);
+  EXPECT_EQ(Take(list, 1), -1);
+}
+
+TEST(HostEventList, TheCopiesTakenGoBackToTheAddersAsSpares) {
+  THostEventList list;
+  std::vector<std::unique_ptr<TNXIPREvent>> copies;
+  copies.push_back(Copy(1, 0));
+  copies.push_back(Copy(2, 0));
+  const std::vector<TNXIPREvent*> made = {copies[0].get(), copies[1].get()};
+  list.AddFilled(copies, 2);
+  EXPECT_EQ(copies[0], nullptr);  // no spares yet
+  EXPECT_EQ(Take(list, 1), 0);
+  EXPECT_EQ(Take(list, 2), 0);
+  // The next taking-in hands the two over; the next adds fill them.
+  EXPECT_EQ(Take(list, 3), -1);
+  copies[0] = Copy(3, 0);
+  copies[1] = Copy(4, 0);
+  list.AddFilled(copies, 2);
+  std::vector<TNXIPREvent*> spares = {copies[0].get(), copies[1].get()};
+  std::sort(spares.begin(), spares.end());
+  std::vector<TNXIPREvent*> expected = made;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(spares, expected);
+  EXPECT_GE(copies[0]->fRawData.capacity(), 8u);  // the blocks kept
+}
+
+TEST(HostEventList, ManyAddsRacingManyFetchesReachTheHostOnceEachInOrder) {
+  // An adder adds runs of copies of a few ids in turn, as the state-machine thread does,
+  // while two hosts fetch (one the even ids, the other the odd ones) and a third thread
+  // counts and looks for an id never added: every copy is taken once, each id's in the
+  // order added, and none is left.
+  constexpr int32_t kIds = 8;
+  constexpr uint16_t kCopiesOfAnId = 5000;
+  THostEventList list;
+  std::atomic<bool> fetching{true};
+  const auto fetch = [&](int32_t parity) {
+    std::vector<uint16_t> next(kIds, 0);
+    for (uint16_t place = 0; place < kCopiesOfAnId; ++place)
+      for (int32_t id = parity; id < kIds; id += 2) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        int taken = -1;
+        while ((taken = Take(list, id)) < 0 && std::chrono::steady_clock::now() < deadline)
+          std::this_thread::yield();
+        if (taken != next[id]) return false;  // lost, twice or out of order
+        ++next[id];
+      }
+    return true;
+  };
+  auto even = std::async(std::launch::async, fetch, 0);
+  auto odd = std::async(std::launch::async, fetch, 1);
+  auto other = std::async(std::launch::async, [&] {
+    size_t misses = 0;
+    while (fetching.load()) {
+      (void)list.GetCount();
+      misses += Take(list, kIds) < 0 ? 1 : 0;
+    }
+    return misses;
+  });
+  std::vector<std::unique_ptr<TNXIPREvent>> run;
+  for (uint16_t place = 0; place < kCopiesOfAnId; ++place) {
+    // A run of 1 to kIds copies, one of each id, rotated by the place.
+    run.resize(kIds);
+    for (int32_t i = 0; i < kIds; ++i) {
+      const int32_t id = (i + place) % kIds;
+      if (!run[i]) run[i] = TNXIPREvent::MakeToBeAssigned();
+      run[i]->fEventID = id;
+      run[i]->fEventSequence = place;
+    }
+    // The ids of a place must go in before the next place's: one run of all of them, or two.
+    const size_t first = 1 + place % kIds;
+    list.AddFilled(run, first);
+    if (first < kIds) {
+      std::vector<std::unique_ptr<TNXIPREvent>> rest;
+      for (size_t i = first; i < kIds; ++i) rest.push_back(std::move(run[i]));
+      list.AddFilled(rest, rest.size());
+      for (size_t i = first; i < kIds; ++i) run[i] = std::move(rest[i - first]);
+    }
+  }
+  EXPECT_TRUE(even.get());
+  EXPECT_TRUE(odd.get());
+  fetching = false;
+  EXPECT_GT(other.get(), 0u);
+  EXPECT_EQ(list.GetCount(), 0u);
+  for (int32_t id = 0; id <= kIds; ++id) EXPECT_EQ(Take(list, id), -1);
+}
+
+}  // namespace host_event_list_test
