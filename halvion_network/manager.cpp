@@ -135,14 +135,14 @@ int32_t Manager::TakePushed(hn_stream& stream) {
 }
 
 int32_t Manager::StoreAndNotify(std::shared_ptr<HeldCompleted> held, uint32_t msgNumber) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(completedMutex_);
   if (!open_) return E_HN_INVALID_SESSION;
   if (completedCount_ >= kMaxHeldCompleted) return E_HN_BUFFER_OVERFLOW;
   return KeepAndNotify(completed_.emplace(msgNumber, std::move(held)), msgNumber);
 }
 
 int32_t Manager::StoreStreamed(uint32_t msgNumber, const uint8_t* data, uint32_t size) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(completedMutex_);
   if (!open_) return E_HN_INVALID_SESSION;
   if (completedCount_ >= kMaxHeldCompleted) return E_HN_BUFFER_OVERFLOW;
   if (keptCompleted_.empty()) {
@@ -183,7 +183,7 @@ int32_t Manager::TakeCompleted(uint32_t msgNumber, hn_stream& stream) {
   for (;;) {
     std::shared_ptr<HeldCompleted> first;
     {
-      std::lock_guard lock(mutex_);
+      std::lock_guard lock(completedMutex_);
       if (!open_) return E_HN_INVALID_SESSION;
       auto it = FirstCompleted(msgNumber);
       if (it == completed_.end()) {
@@ -215,7 +215,7 @@ int32_t Manager::TakeCompleted(uint32_t msgNumber, hn_stream& stream) {
       }
     }
     {
-      std::lock_guard lock(mutex_);
+      std::lock_guard lock(completedMutex_);
       if (!open_) return E_HN_INVALID_SESSION;
       auto it = FirstCompleted(msgNumber);
       // Another caller took it meanwhile: the next one of that number, if any, is asked for.
@@ -233,7 +233,7 @@ int32_t Manager::TakeCompleted(uint32_t msgNumber, hn_stream& stream) {
 template <class Fill>
 HeldArrivals::Result Manager::StoreArrivalWith(uint32_t msgNumber, uint32_t sender, bool asFields,
                                                Fill&& fill) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(eventsMutex_);
   if (!open_) return {HeldArrivals::Stored::kNotAnnounced, 0, 0};
   events_.SetSharing(gArrivalSharing);
   // Written into the room of a message taken before: a message of the usual size is a
@@ -261,7 +261,7 @@ bool Manager::WouldKeep(uint32_t sender) {
   // which the owner's takes share. (The store decides again under the lock: a message
   // let through here by a bound filled meanwhile is refused or shared there.)
   if (open_ && events_.HasRoom()) return true;
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(eventsMutex_);
   events_.SetSharing(gArrivalSharing);
   return open_ && events_.WouldKeep(sender);
 }
@@ -282,7 +282,7 @@ int32_t Manager::StoreEvent(uint32_t msgNumber, const uint8_t* data, uint32_t si
 int32_t Manager::TakeEvent(uint32_t msgNumber, hn_stream& stream) {
   Bytes taken;
   {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(eventsMutex_);
     if (!open_) return E_HN_INVALID_SESSION;
     bool asFields = false;
     const Bytes* held = events_.Peek(msgNumber, &asFields);
@@ -323,7 +323,7 @@ int32_t Manager::TakeEvent(uint32_t msgNumber, hn_stream& stream) {
 
 int32_t Manager::TakeEventFrame(uint32_t msgNumber, hn_frame& frame, hn_stream& bytes) {
   arrivalsAsFields_.store(true, std::memory_order_relaxed);
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(eventsMutex_);
   if (!open_) return E_HN_INVALID_SESSION;
   bool asFields = false;
   const Bytes* held = events_.Peek(msgNumber, &asFields);
@@ -394,7 +394,7 @@ ArrivalResult Manager::ArrivedFrame(const hn_frame& frame, uint32_t sender) {
 }
 
 int32_t Manager::Notify(uint32_t message, intptr_t lParam) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(noticeMutex_);
   if (!open_) return E_HN_INVALID_SESSION;
   if (!PostToOwner(message, lParam)) return E_HN_FAIL;
   if (message == WM_HN_MANAGER_TX || message == WM_HN_MANAGER_RX) ++activityPosted_;
@@ -417,9 +417,9 @@ bool Manager::OffersActivity() {
 void Manager::OfferActivity(const hn_notice* notices, size_t count) {
   if (count == 0) return;
   std::lock_guard taker(takerMutex_);
-  // Under the manager's lock, as every post to the owner: no notice of the manager goes to
-  // the owner between the count the taker is given and its decision.
-  std::lock_guard lock(mutex_);
+  // Under the notices' lock, as every transmit and receive notice's post: none goes to the
+  // owner between the count the taker is given and its decision.
+  std::lock_guard lock(noticeMutex_);
   if (!open_) return;
   if (activityTaker_ != nullptr &&
       activityTaker_(activityContext_, id_, activityPosted_, notices,
@@ -465,7 +465,7 @@ void Manager::Close() {
   HeldByNumber completed;
   closing_.store(true, std::memory_order_release);
   {
-    std::lock_guard lock(mutex_);
+    std::scoped_lock lock(mutex_, completedMutex_, eventsMutex_, noticeMutex_);
     open_ = false;
     engine.swap(engine_);
     pending.swap(pending_);
@@ -474,7 +474,7 @@ void Manager::Close() {
     events_.Clear();
     completedCount_ = 0;
   }
-  // Outside the lock: the channel's thread may be waiting for it to report a message,
+  // Outside the locks: the channel's thread may be waiting for one to report a message,
   // which then finds the manager closed.
   if (engine) engine->Stop();
   // The channel's thread has ended: no offer runs any more, nor will.

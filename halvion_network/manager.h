@@ -116,14 +116,15 @@ class Manager : public ChannelSink {
   int32_t StoreAndNotify(std::shared_ptr<HeldCompleted> held, uint32_t msgNumber);
   // A completed message's stream, copied into a node kept from before when there is one.
   int32_t StoreStreamed(uint32_t msgNumber, const uint8_t* data, uint32_t size);
-  // Tells the owner of the message just kept (with mutex_ held); takes it out again when
-  // the owner cannot be told.
+  // Tells the owner of the message just kept (with completedMutex_ held); takes it out again
+  // when the owner cannot be told.
   int32_t KeepAndNotify(HeldByNumber::iterator kept, uint32_t msgNumber);
-  // The first completed message of that number still held, or end (with mutex_ held).
+  // The first completed message of that number still held, or end (with completedMutex_
+  // held).
   HeldByNumber::iterator FirstCompleted(uint32_t msgNumber);
   HeldArrivals::Result StoreArrival(uint32_t msgNumber, uint32_t sender, const uint8_t* data,
                                     uint32_t size);
-  // The same for what `fill(bytes)` writes into an empty buffer (with mutex_ held);
+  // The same for what `fill(bytes)` writes into an empty buffer (with eventsMutex_ held);
   // `asFields`: a frame's fields kept by KeepFrame.
   template <class Fill>
   HeldArrivals::Result StoreArrivalWith(uint32_t msgNumber, uint32_t sender, bool asFields,
@@ -145,26 +146,39 @@ class Manager : public ChannelSink {
   const platform::ThreadId owner_;
   std::atomic<bool> closing_{false};
 
-  // Guards everything below. Posting to the owner happens under it (a post never waits on
-  // the receiver), so a notification and the message it names are kept or dropped together.
+  // Four locks, each guarding one of the things held below: the pushes (mutex_), the
+  // completed messages (completedMutex_), the arrivals (eventsMutex_) and the notices'
+  // count (noticeMutex_). The owner's thread pushes and takes; the channel's thread stores
+  // completions and arrivals and posts its notices: with one lock for all of it, every push
+  // and every notice met the other thread's takes and stores, where now the two meet only on
+  // what one hands the other. A post to the owner happens under the lock of what it names
+  // (a post never waits on the receiver), so that a notification and its message are kept
+  // or dropped together. Close takes all four.
   mutable std::mutex mutex_;
-  // Changed under mutex_; read without it by WouldKeep.
+  std::mutex completedMutex_;
+  std::mutex eventsMutex_;
+  std::mutex noticeMutex_;
+  // Changed under all four locks (Close); read under any one, or without one by WouldKeep.
   std::atomic<bool> open_{true};
+  // Under mutex_.
   bool holdPushed_ = false;
   // Started by the first push it is to carry; shared with a push writing outside the lock.
   std::shared_ptr<ChannelEngine> engine_;
   std::deque<Bytes> pending_;
+  // Under completedMutex_.
   HeldByNumber completed_;
-  // Transmit and receive notices posted to the owner so far (hn_activity_taker's `posted`).
-  uint64_t activityPosted_ = 0;
-  std::vector<platform::ThreadMessage> activityPost_;  // the room of an offer's one post
   size_t completedCount_ = 0;
   // Nodes of streamed completions taken, each with its held message and the room of its
   // stream, kept for the next ones: the channel's thread stores them and the owner's thread
   // takes them, and a block allocated by one and freed by the other costs both.
   static constexpr size_t kKeptCompleted = 16;
   std::vector<HeldByNumber::node_type> keptCompleted_;
+  // Under eventsMutex_.
   HeldArrivals events_{kMaxHeldArrivals};
+  // Under noticeMutex_: transmit and receive notices posted to the owner so far
+  // (hn_activity_taker's `posted`), and the room of an offer's one post.
+  uint64_t activityPosted_ = 0;
+  std::vector<platform::ThreadMessage> activityPost_;
   // Set by the owner's first hn_manager_event_frame: the channel's thread then holds the
   // frames and bytes that arrive as their fields (a copy of them, no stream written), which
   // the owner takes without reading a stream.
