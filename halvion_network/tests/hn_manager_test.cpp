@@ -161,6 +161,19 @@ TEST(HnManager, CompletedAndUnsolicitedMessagesAreTakenOnceByNumber) {
   EXPECT_EQ(taken, answer);
   EXPECT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_manager_pop(id, 5, s); }), HN_OK);
   EXPECT_EQ(taken, again);
+  // The same when the first was already looked at by a take of another number and the
+  // second completed after that take.
+  ASSERT_EQ(hn_test_complete(id, 5, answer.data(), static_cast<uint32_t>(answer.size())), HN_OK);
+  ASSERT_EQ(hn_test_complete(id, 6, event.data(), static_cast<uint32_t>(event.size())), HN_OK);
+  EXPECT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_manager_pop(id, 6, s); }), HN_OK);
+  EXPECT_EQ(taken, event);
+  ASSERT_EQ(hn_test_complete(id, 5, again.data(), static_cast<uint32_t>(again.size())), HN_OK);
+  EXPECT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_manager_pop(id, 5, s); }), HN_OK);
+  EXPECT_EQ(taken, answer);
+  EXPECT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_manager_pop(id, 5, s); }), HN_OK);
+  EXPECT_EQ(taken, again);
+  EXPECT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_manager_pop(id, 5, s); }),
+            E_HN_MESSAGE_NOT_FOUND);
 
   // A message of one manager is not found through another.
   const uint32_t other = CreateManager(owner.id());
