@@ -135,21 +135,25 @@ int32_t Manager::TakePushed(hn_stream& stream) {
 }
 
 int32_t Manager::StoreAndNotify(std::shared_ptr<HeldCompleted> held, uint32_t msgNumber) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(completedMutex_);
   if (!open_) return E_HN_INVALID_SESSION;
-  if (completedCount_ >= kMaxHeldCompleted) return E_HN_BUFFER_OVERFLOW;
-  return KeepAndNotify(completed_.emplace(msgNumber, std::move(held)), msgNumber);
+  if (completedCount_.load(std::memory_order_relaxed) >= kMaxHeldCompleted)
+    return E_HN_BUFFER_OVERFLOW;
+  HeldByNumber one;
+  return HandOverAndNotify(one.extract(one.emplace(msgNumber, std::move(held))), msgNumber);
 }
 
 int32_t Manager::StoreStreamed(uint32_t msgNumber, const uint8_t* data, uint32_t size) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(completedMutex_);
   if (!open_) return E_HN_INVALID_SESSION;
-  if (completedCount_ >= kMaxHeldCompleted) return E_HN_BUFFER_OVERFLOW;
+  if (completedCount_.load(std::memory_order_relaxed) >= kMaxHeldCompleted)
+    return E_HN_BUFFER_OVERFLOW;
   if (keptCompleted_.empty()) {
     auto held = std::make_shared<HeldCompleted>();
     held->bytes.assign(data, data + size);
     held->streamed = true;
-    return KeepAndNotify(completed_.emplace(msgNumber, std::move(held)), msgNumber);
+    HeldByNumber one;
+    return HandOverAndNotify(one.extract(one.emplace(msgNumber, std::move(held))), msgNumber);
   }
   // A node with its held message kept from one taken before: the stream is copied into its
   // room, and nothing is allocated here or freed by the owner's thread.
@@ -157,16 +161,29 @@ int32_t Manager::StoreStreamed(uint32_t msgNumber, const uint8_t* data, uint32_t
   keptCompleted_.pop_back();
   node.key() = msgNumber;
   node.mapped()->bytes.assign(data, data + size);
-  return KeepAndNotify(completed_.insert(std::move(node)), msgNumber);
+  return HandOverAndNotify(std::move(node), msgNumber);
 }
 
-int32_t Manager::KeepAndNotify(HeldByNumber::iterator kept, uint32_t msgNumber) {
+int32_t Manager::HandOverAndNotify(HeldByNumber::node_type node, uint32_t msgNumber) {
+  handedOver_.push_back(std::move(node));
   if (!PostToOwner(WM_HN_MANAGER_MSG_COMPLETED, static_cast<intptr_t>(msgNumber))) {
-    completed_.erase(kept);
+    handedOver_.pop_back();
     return E_HN_FAIL;
   }
-  ++completedCount_;
+  completedCount_.fetch_add(1, std::memory_order_relaxed);
   return HN_OK;
+}
+
+void Manager::TakeHandedOver() {
+  std::lock_guard lock(completedMutex_);
+  // In the order they completed, after every one moved before: of one number, the first
+  // completed stays the first found.
+  for (HeldByNumber::node_type& node : handedOver_) completed_.insert(std::move(node));
+  handedOver_.clear();
+  while (!takenNodes_.empty() && keptCompleted_.size() < kKeptCompleted) {
+    keptCompleted_.push_back(std::move(takenNodes_.back()));
+    takenNodes_.pop_back();
+  }
 }
 
 int32_t Manager::StoreCompleted(uint32_t msgNumber, const uint8_t* data, uint32_t size) {
@@ -175,7 +192,12 @@ int32_t Manager::StoreCompleted(uint32_t msgNumber, const uint8_t* data, uint32_
 
 Manager::HeldByNumber::iterator Manager::FirstCompleted(uint32_t msgNumber) {
   // find may give any of equal keys; the first completed is the lower bound.
-  const auto it = completed_.lower_bound(msgNumber);
+  auto it = completed_.lower_bound(msgNumber);
+  if (it != completed_.end() && it->first == msgNumber) return it;
+  // Not among those the takers hold: among those handed over since, if anywhere. (Those
+  // held are older than any handed over, so a number found among them is its first.)
+  TakeHandedOver();
+  it = completed_.lower_bound(msgNumber);
   return it != completed_.end() && it->first == msgNumber ? it : completed_.end();
 }
 
@@ -183,7 +205,7 @@ int32_t Manager::TakeCompleted(uint32_t msgNumber, hn_stream& stream) {
   for (;;) {
     std::shared_ptr<HeldCompleted> first;
     {
-      std::lock_guard lock(mutex_);
+      std::lock_guard lock(completedTakeMutex_);
       if (!open_) return E_HN_INVALID_SESSION;
       auto it = FirstCompleted(msgNumber);
       if (it == completed_.end()) {
@@ -198,8 +220,8 @@ int32_t Manager::TakeCompleted(uint32_t msgNumber, hn_stream& stream) {
         const int32_t status = CopyToStream(held.bytes, stream);
         if (status != HN_OK) return status;
         HeldByNumber::node_type node = completed_.extract(it);
-        --completedCount_;
-        if (keptCompleted_.size() < kKeptCompleted) keptCompleted_.push_back(std::move(node));
+        completedCount_.fetch_sub(1, std::memory_order_relaxed);
+        if (takenNodes_.size() < kKeptCompleted) takenNodes_.push_back(std::move(node));
         return status;
       }
       first = it->second;
@@ -215,7 +237,7 @@ int32_t Manager::TakeCompleted(uint32_t msgNumber, hn_stream& stream) {
       }
     }
     {
-      std::lock_guard lock(mutex_);
+      std::lock_guard lock(completedTakeMutex_);
       if (!open_) return E_HN_INVALID_SESSION;
       auto it = FirstCompleted(msgNumber);
       // Another caller took it meanwhile: the next one of that number, if any, is asked for.
@@ -223,7 +245,7 @@ int32_t Manager::TakeCompleted(uint32_t msgNumber, hn_stream& stream) {
       // A stream too small leaves the message held for a call with a larger one.
       if (first->bytes.size() > stream.capacity) return CopyToStream(first->bytes, stream);
       completed_.erase(it);
-      --completedCount_;
+      completedCount_.fetch_sub(1, std::memory_order_relaxed);
     }
     // Taken by this caller alone: copied outside the lock, like an arrival.
     return CopyToStream(first->bytes, stream);
@@ -233,7 +255,7 @@ int32_t Manager::TakeCompleted(uint32_t msgNumber, hn_stream& stream) {
 template <class Fill>
 HeldArrivals::Result Manager::StoreArrivalWith(uint32_t msgNumber, uint32_t sender, bool asFields,
                                                Fill&& fill) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(eventsMutex_);
   if (!open_) return {HeldArrivals::Stored::kNotAnnounced, 0, 0};
   events_.SetSharing(gArrivalSharing);
   // Written into the room of a message taken before: a message of the usual size is a
@@ -261,7 +283,7 @@ bool Manager::WouldKeep(uint32_t sender) {
   // which the owner's takes share. (The store decides again under the lock: a message
   // let through here by a bound filled meanwhile is refused or shared there.)
   if (open_ && events_.HasRoom()) return true;
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(eventsMutex_);
   events_.SetSharing(gArrivalSharing);
   return open_ && events_.WouldKeep(sender);
 }
@@ -282,7 +304,7 @@ int32_t Manager::StoreEvent(uint32_t msgNumber, const uint8_t* data, uint32_t si
 int32_t Manager::TakeEvent(uint32_t msgNumber, hn_stream& stream) {
   Bytes taken;
   {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(eventsMutex_);
     if (!open_) return E_HN_INVALID_SESSION;
     bool asFields = false;
     const Bytes* held = events_.Peek(msgNumber, &asFields);
@@ -323,7 +345,7 @@ int32_t Manager::TakeEvent(uint32_t msgNumber, hn_stream& stream) {
 
 int32_t Manager::TakeEventFrame(uint32_t msgNumber, hn_frame& frame, hn_stream& bytes) {
   arrivalsAsFields_.store(true, std::memory_order_relaxed);
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(eventsMutex_);
   if (!open_) return E_HN_INVALID_SESSION;
   bool asFields = false;
   const Bytes* held = events_.Peek(msgNumber, &asFields);
@@ -394,7 +416,7 @@ ArrivalResult Manager::ArrivedFrame(const hn_frame& frame, uint32_t sender) {
 }
 
 int32_t Manager::Notify(uint32_t message, intptr_t lParam) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(noticeMutex_);
   if (!open_) return E_HN_INVALID_SESSION;
   if (!PostToOwner(message, lParam)) return E_HN_FAIL;
   if (message == WM_HN_MANAGER_TX || message == WM_HN_MANAGER_RX) ++activityPosted_;
@@ -417,9 +439,9 @@ bool Manager::OffersActivity() {
 void Manager::OfferActivity(const hn_notice* notices, size_t count) {
   if (count == 0) return;
   std::lock_guard taker(takerMutex_);
-  // Under the manager's lock, as every post to the owner: no notice of the manager goes to
-  // the owner between the count the taker is given and its decision.
-  std::lock_guard lock(mutex_);
+  // Under the notices' lock, as every transmit and receive notice's post: none goes to the
+  // owner between the count the taker is given and its decision.
+  std::lock_guard lock(noticeMutex_);
   if (!open_) return;
   if (activityTaker_ != nullptr &&
       activityTaker_(activityContext_, id_, activityPosted_, notices,
@@ -463,18 +485,21 @@ void Manager::Close() {
   std::shared_ptr<ChannelEngine> engine;
   std::deque<Bytes> pending;
   HeldByNumber completed;
+  std::vector<HeldByNumber::node_type> handedOver, kept, taken;
   closing_.store(true, std::memory_order_release);
   {
-    std::lock_guard lock(mutex_);
+    std::scoped_lock lock(mutex_, completedTakeMutex_, completedMutex_, eventsMutex_, noticeMutex_);
     open_ = false;
     engine.swap(engine_);
     pending.swap(pending_);
     completed.swap(completed_);
-    keptCompleted_.clear();
+    handedOver.swap(handedOver_);
+    kept.swap(keptCompleted_);
+    taken.swap(takenNodes_);
     events_.Clear();
     completedCount_ = 0;
   }
-  // Outside the lock: the channel's thread may be waiting for it to report a message,
+  // Outside the locks: the channel's thread may be waiting for one to report a message,
   // which then finds the manager closed.
   if (engine) engine->Stop();
   // The channel's thread has ended: no offer runs any more, nor will.

@@ -105,6 +105,7 @@ class Manager : public ChannelSink {
   // in insertion order): one node per message, nothing else to allocate or free.
   using HeldByNumber = std::multimap<uint32_t, std::shared_ptr<HeldCompleted>>;
 
+  static constexpr size_t kLine = 64;  // a cache line of the x86-64 cores it runs on
   static bool StreamedAtOnce(const netmsg::TNXCustomMessage& message);
   // The push of a message of class `messageClass` numbered `number`: `held()` gives its
   // stream kept while pushes are held; `handOver(engine)` hands it to the channel's thread,
@@ -116,14 +117,19 @@ class Manager : public ChannelSink {
   int32_t StoreAndNotify(std::shared_ptr<HeldCompleted> held, uint32_t msgNumber);
   // A completed message's stream, copied into a node kept from before when there is one.
   int32_t StoreStreamed(uint32_t msgNumber, const uint8_t* data, uint32_t size);
-  // Tells the owner of the message just kept (with mutex_ held); takes it out again when
-  // the owner cannot be told.
-  int32_t KeepAndNotify(HeldByNumber::iterator kept, uint32_t msgNumber);
-  // The first completed message of that number still held, or end (with mutex_ held).
+  // Hands the completed message over to the takers and tells the owner (with
+  // completedMutex_ held); drops it again when the owner cannot be told.
+  int32_t HandOverAndNotify(HeldByNumber::node_type node, uint32_t msgNumber);
+  // Moves what was handed over since into completed_, and gives the nodes of the messages
+  // taken meanwhile back for the next completions (with completedTakeMutex_ held; takes
+  // completedMutex_).
+  void TakeHandedOver();
+  // The first completed message of that number still held, or end (with
+  // completedTakeMutex_ held).
   HeldByNumber::iterator FirstCompleted(uint32_t msgNumber);
   HeldArrivals::Result StoreArrival(uint32_t msgNumber, uint32_t sender, const uint8_t* data,
                                     uint32_t size);
-  // The same for what `fill(bytes)` writes into an empty buffer (with mutex_ held);
+  // The same for what `fill(bytes)` writes into an empty buffer (with eventsMutex_ held);
   // `asFields`: a frame's fields kept by KeepFrame.
   template <class Fill>
   HeldArrivals::Result StoreArrivalWith(uint32_t msgNumber, uint32_t sender, bool asFields,
@@ -145,26 +151,51 @@ class Manager : public ChannelSink {
   const platform::ThreadId owner_;
   std::atomic<bool> closing_{false};
 
-  // Guards everything below. Posting to the owner happens under it (a post never waits on
-  // the receiver), so a notification and the message it names are kept or dropped together.
-  mutable std::mutex mutex_;
-  // Changed under mutex_; read without it by WouldKeep.
+  // A lock for each of the things held below: the pushes (mutex_), the completed messages
+  // as the takers hold them (completedTakeMutex_) and as they are handed over to them
+  // (completedMutex_), the arrivals (eventsMutex_) and the notices' count (noticeMutex_).
+  // The owner's thread pushes and takes; the channel's thread stores completions and
+  // arrivals and posts its notices: with one lock for all of it, every push and every
+  // notice met the other thread's takes and stores, where now the two meet only on what one
+  // hands the other, and for completions only once for those handed over together. A post
+  // to the owner happens under the lock of what it names (a post never waits on the
+  // receiver), so that a notification and its message are kept or dropped together. Close
+  // takes them all; completedTakeMutex_ comes before completedMutex_. Each lock has a cache
+  // line of its own, so that the threads taking one do not take another's line from the
+  // other thread's core.
+  alignas(kLine) mutable std::mutex mutex_;
+  alignas(kLine) std::mutex completedTakeMutex_;
+  alignas(kLine) std::mutex completedMutex_;
+  alignas(kLine) std::mutex eventsMutex_;
+  alignas(kLine) std::mutex noticeMutex_;
+  // Changed under all the locks (Close); read under any one, or without one by WouldKeep.
   std::atomic<bool> open_{true};
+  // Under mutex_.
   bool holdPushed_ = false;
   // Started by the first push it is to carry; shared with a push writing outside the lock.
   std::shared_ptr<ChannelEngine> engine_;
   std::deque<Bytes> pending_;
+  // Under completedTakeMutex_: the completed messages the takers hold, and the nodes of
+  // those taken, to be given back to keptCompleted_.
   HeldByNumber completed_;
-  // Transmit and receive notices posted to the owner so far (hn_activity_taker's `posted`).
-  uint64_t activityPosted_ = 0;
-  std::vector<platform::ThreadMessage> activityPost_;  // the room of an offer's one post
-  size_t completedCount_ = 0;
-  // Nodes of streamed completions taken, each with its held message and the room of its
-  // stream, kept for the next ones: the channel's thread stores them and the owner's thread
-  // takes them, and a block allocated by one and freed by the other costs both.
+  std::vector<HeldByNumber::node_type> takenNodes_;
+  // Under completedMutex_: the completed messages handed over since the takers last looked,
+  // in the order they completed (a taker moves them all into completed_ when it does not
+  // find the number it is told of there), and the nodes of streamed completions taken, each
+  // with its held message and the room of its stream, kept for the next ones: the channel's
+  // thread stores them and the owner's thread takes them, and a block allocated by one and
+  // freed by the other costs both.
   static constexpr size_t kKeptCompleted = 16;
+  std::vector<HeldByNumber::node_type> handedOver_;
   std::vector<HeldByNumber::node_type> keptCompleted_;
+  // Held in both (changed under either lock; the bound is checked under completedMutex_).
+  std::atomic<size_t> completedCount_{0};
+  // Under eventsMutex_.
   HeldArrivals events_{kMaxHeldArrivals};
+  // Under noticeMutex_: transmit and receive notices posted to the owner so far
+  // (hn_activity_taker's `posted`), and the room of an offer's one post.
+  uint64_t activityPosted_ = 0;
+  std::vector<platform::ThreadMessage> activityPost_;
   // Set by the owner's first hn_manager_event_frame: the channel's thread then holds the
   // frames and bytes that arrive as their fields (a copy of them, no stream written), which
   // the owner takes without reading a stream.

@@ -161,6 +161,19 @@ TEST(HnManager, CompletedAndUnsolicitedMessagesAreTakenOnceByNumber) {
   EXPECT_EQ(taken, answer);
   EXPECT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_manager_pop(id, 5, s); }), HN_OK);
   EXPECT_EQ(taken, again);
+  // The same when the first was already looked at by a take of another number and the
+  // second completed after that take.
+  ASSERT_EQ(hn_test_complete(id, 5, answer.data(), static_cast<uint32_t>(answer.size())), HN_OK);
+  ASSERT_EQ(hn_test_complete(id, 6, event.data(), static_cast<uint32_t>(event.size())), HN_OK);
+  EXPECT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_manager_pop(id, 6, s); }), HN_OK);
+  EXPECT_EQ(taken, event);
+  ASSERT_EQ(hn_test_complete(id, 5, again.data(), static_cast<uint32_t>(again.size())), HN_OK);
+  EXPECT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_manager_pop(id, 5, s); }), HN_OK);
+  EXPECT_EQ(taken, answer);
+  EXPECT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_manager_pop(id, 5, s); }), HN_OK);
+  EXPECT_EQ(taken, again);
+  EXPECT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_manager_pop(id, 5, s); }),
+            E_HN_MESSAGE_NOT_FOUND);
 
   // A message of one manager is not found through another.
   const uint32_t other = CreateManager(owner.id());
@@ -169,6 +182,108 @@ TEST(HnManager, CompletedAndUnsolicitedMessagesAreTakenOnceByNumber) {
             E_HN_MESSAGE_NOT_FOUND);
   EXPECT_EQ(hn_manager_delete(other), HN_OK);
   EXPECT_EQ(hn_manager_delete(id), HN_OK);  // frees the event still held
+}
+
+// The channel's side hands over completions, arrivals and notices while the owner's side
+// pushes and takes them: each notification comes in the order its messages were stored, each
+// message is taken once, and a delete in the middle of it leaves no message stored without
+// its notification nor a notification posted after the delete returned.
+TEST(HnManager, HandOversRacingPushesTakesAndDeleteKeepOrderAndCount) {
+  OwnerThread owner;
+  constexpr uint32_t kMarker = platform::WM_USER + 77;
+  constexpr uint32_t kRounds = 3000;
+  constexpr uint32_t kHeldAtMost = 512;
+  // Completions, arrivals, notices; the owner's own pushes (announced) apart.
+  const auto kindOf = [](const platform::ThreadMessage& m) {
+    switch (m.message) {
+      case WM_HN_MANAGER_MSG_COMPLETED: return 0;
+      case WM_HN_MANAGER_EVENT: return 1;
+      case WM_HN_MANAGER_TX: return 2;
+      default: return 3;
+    }
+  };
+  const auto bytesOf = [](uint32_t i) { return Pattern(8 + i % 32, static_cast<uint8_t>(i)); };
+  for (const bool deleteMidway : {false, true}) {
+    SCOPED_TRACE(deleteMidway ? "deleted midway" : "to the end");
+    const uint32_t id = CreateManager(owner.id());
+    const size_t before = owner.WaitFor(0).size();
+    ASSERT_EQ(hn_test_hold_pushed(id, 1), HN_OK);
+    // What the storing thread was told was kept, by kind (each kept one is announced).
+    std::atomic<uint32_t> stored[3] = {0, 0, 0};
+    std::atomic<uint32_t> eventsTaken{0};
+    std::atomic<bool> takerDone{false};
+    std::thread channel([&] {
+      for (uint32_t i = 1; i <= kRounds; ++i) {
+        const Bytes bytes = bytesOf(i);
+        const auto size = static_cast<uint32_t>(bytes.size());
+        if (hn_test_complete(id, i, bytes.data(), size) == HN_OK) ++stored[0];
+        // Within the bound of held arrivals (not what this is about): the taker catches up.
+        while (stored[1] - eventsTaken >= kHeldAtMost && !takerDone) std::this_thread::yield();
+        if (hn_test_inject_event(id, i, bytes.data(), size) == HN_OK) ++stored[1];
+        if (hn_test_post(id, WM_HN_MANAGER_TX, static_cast<intptr_t>(i)) == HN_OK) ++stored[2];
+      }
+    });
+    // The owner's side: a push before each take, and every notification's message taken.
+    const Bytes push = StreamOf(Pattern(16, 3));
+    uint32_t taken[2] = {0, 0}, next[4] = {1, 1, 1, 0}, pushed = 0;
+    size_t seen = before;
+    bool deleted = false, failed = false;
+    // Every store succeeds unless the manager is deleted (the completions' bound is above
+    // kRounds, the arrivals' is kept to).
+    while (!deleted && !failed && seen < before + 3 * kRounds + pushed) {
+      const auto got = owner.WaitFor(seen + 1);
+      while (!deleted && !failed && seen < got.size()) {
+        const platform::ThreadMessage& m = got[seen++];
+        const int kind = kindOf(m);
+        EXPECT_EQ(m.wParam, id);
+        if (kind == 3) continue;
+        EXPECT_EQ(static_cast<uint32_t>(m.lParam), next[kind]) << "kind " << kind;
+        ++next[kind];
+        if (kind == 2) continue;
+        EXPECT_EQ(hn_manager_push(id, push.data(), static_cast<uint32_t>(push.size())), HN_OK);
+        ++pushed;
+        const auto take = [&](hn_stream* s) {
+          return kind == 0 ? hn_manager_pop(id, static_cast<uint32_t>(m.lParam), s)
+                           : hn_manager_event(id, static_cast<uint32_t>(m.lParam), s);
+        };
+        Bytes out;
+        EXPECT_EQ(TakeInto(out, take), HN_OK);
+        EXPECT_EQ(out, bytesOf(static_cast<uint32_t>(m.lParam)));
+        EXPECT_EQ(TakeInto(out, take), E_HN_MESSAGE_NOT_FOUND);
+        EXPECT_EQ(TakeInto(out, [&](hn_stream* s) { return hn_test_take_pushed(id, s); }), HN_OK);
+        failed = ::testing::Test::HasFailure();
+        if (kind == 1) ++eventsTaken;
+        if (++taken[kind] == kRounds / 3 && kind == 0 && deleteMidway) {
+          EXPECT_EQ(hn_manager_delete(id), HN_OK);
+          deleted = true;
+          // Posted once the delete returned: nothing of the manager may come after it.
+          EXPECT_TRUE(platform::PostThreadMessage(owner.id(), kMarker, 0, 0));
+        }
+      }
+    }
+    takerDone = true;
+    channel.join();
+    if (!deleted) {
+      EXPECT_EQ(taken[0], kRounds);
+      EXPECT_EQ(taken[1], kRounds);
+      EXPECT_EQ(hn_manager_delete(id), HN_OK);
+      EXPECT_TRUE(platform::PostThreadMessage(owner.id(), kMarker, 0, 0));
+    }
+    ASSERT_FALSE(failed);
+    // Every kept message was announced, in its order, and the marker comes after them all.
+    const size_t announced = stored[0] + stored[1] + stored[2] + pushed;
+    const auto all = owner.WaitFor(before + announced + 1);
+    ASSERT_EQ(all.size(), before + announced + 1);
+    EXPECT_EQ(all.back().message, kMarker);
+    for (size_t i = seen; i + 1 < all.size(); ++i) {
+      const int kind = kindOf(all[i]);
+      if (kind == 3) continue;
+      EXPECT_EQ(static_cast<uint32_t>(all[i].lParam), next[kind]++) << "kind " << kind;
+    }
+    if (deleteMidway) {
+      EXPECT_LT(stored[0].load(), kRounds);
+    }
+  }
 }
 
 TEST(HnManager, DeletedUnknownAndInvalidCallsFail) {
