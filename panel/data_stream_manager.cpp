@@ -303,13 +303,7 @@ int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, ui
   // TrackingOf would give them from it (the tracking as a held write last asked it).
   const bool held = FHeld.Active && FHeld.RecordType == RecordType && FHeld.RecordNo == RecordNo;
   TRecordTypeList* rt = nullptr;
-  TDataStreamList* rec = nullptr;
-  if (held && FHeld.Record && HeldRecordCurrent()) {
-    rt = FHeld.Type;
-    rec = FHeld.Record;
-  } else {
-    rec = RecordOf(RecordType, RecordNo, rt);
-  }
+  TDataStreamList* rec = RecordOfHeld(held, RecordType, RecordNo, rt);
   TDataStream* group = FindOrCreateGroup(*rec, GroupID);
   TEepromData* e = group->EepromData();
   switch (DataType) {
@@ -534,14 +528,7 @@ int32_t TDataStreamManager::SetRecordDataBlockFromPseudoRecord(uint32_t RecordTy
   // tracking are then found once for the list's mirrors instead of at each.
   const bool held = FHeld.Active && FHeld.RecordType == RecordType && FHeld.RecordNo == RecordNo;
   TRecordTypeList* rt = nullptr;
-  TDataStreamList* rec = nullptr;
-  // RecordOf's and TrackingOf's answers from the hold, checked here once for both.
-  if (held && FHeld.Record && HeldRecordCurrent()) {
-    rt = FHeld.Type;
-    rec = FHeld.Record;
-  } else {
-    rec = RecordOf(RecordType, RecordNo, rt);
-  }
+  TDataStreamList* rec = RecordOfHeld(held, RecordType, RecordNo, rt);
   TDataStream* group = rec->GetDataStream(I32(GroupID));
   if (!group) return E_FAIL;
   if (DataType != TDataType::dtFile || !UseFileEeprom) return S_OK;

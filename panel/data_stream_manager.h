@@ -338,6 +338,15 @@ class TDataStreamManager {
            FHeld.Type->RecordType == static_cast<int32_t>(FHeld.RecordType) &&
            FHeld.Record->RecordNo == static_cast<int32_t>(FHeld.RecordNo);
   }
+  // RecordOf for a writer that has checked whether the hold is on its record (`held`): the
+  // record and its record type straight from the hold while it is current, without a call.
+  TDataStreamList* RecordOfHeld(bool held, uint32_t RecordType, uint32_t RecordNo, TRecordTypeList*& Type) {
+    if (held && FHeld.Record && HeldRecordCurrent()) {
+      Type = FHeld.Type;
+      return FHeld.Record;
+    }
+    return RecordOf(RecordType, RecordNo, Type);
+  }
   // The family's table length of a panel group below kNotedLengths, noted for the record type
   // (the notes of another record type or product dropped first).
   uint32_t NoteGroupLength(uint32_t RecordType, uint32_t GroupID);
