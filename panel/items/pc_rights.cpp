@@ -3,7 +3,9 @@
 #include "foundation/cached_cast.h"
 #include "panel/items/areas.h"
 
+#include <array>
 #include <initializer_list>
+#include <span>
 
 namespace panel {
 
@@ -47,10 +49,14 @@ bool Contains(std::initializer_list<int32_t> list, int32_t value) {
   return false;
 }
 
-// The bytes a value is written as.
-std::vector<uint8_t> ValueBytes(const TRightValue& value) {
-  if (const bool* b = std::get_if<bool>(&value)) return {static_cast<uint8_t>(*b ? 255 : 0)};
-  if (const uint8_t* v = std::get_if<uint8_t>(&value)) return {*v};
+// The bytes a value is written as: a Boolean as 255 or 0, a byte as itself, a byte array as
+// its bytes, nothing for an empty value.
+std::span<const uint8_t> ValueBytes(const TRightValue& value, uint8_t& scratch) {
+  if (const bool* b = std::get_if<bool>(&value)) {
+    scratch = static_cast<uint8_t>(*b ? 255 : 0);
+    return {&scratch, 1};
+  }
+  if (const uint8_t* v = std::get_if<uint8_t>(&value)) return {v, 1};
   if (const auto* bytes = std::get_if<std::vector<uint8_t>>(&value)) return *bytes;
   return {};
 }
@@ -66,14 +72,17 @@ void TItemRight::SetRightValue(const TRightValue& Value) {
 }
 
 void TItemRight::Assign(const netmsg::TPersistent& Source) {
+  if (const auto* source = dynamic_cast<const TItemRight*>(&Source)) AssignRight(*source);
+  else inherited::Assign(Source);
+}
+
+void TItemRight::AssignRight(const TItemRight& Source) {
   inherited::Assign(Source);
-  if (const auto* source = dynamic_cast<const TItemRight*>(&Source)) {
-    RightCategory = source->RightCategory;
-    RightLength = source->RightLength;
-    FRightValue = source->FRightValue;
-    RightType = source->RightType;
-    ItemRightLabel = source->ItemRightLabel;
-  }
+  RightCategory = Source.RightCategory;
+  RightLength = Source.RightLength;
+  FRightValue = Source.FRightValue;
+  RightType = Source.RightType;
+  ItemRightLabel = Source.ItemRightLabel;
 }
 
 void TCompositeRight::Assign(const netmsg::TPersistent& Source) {
@@ -102,21 +111,35 @@ void TPCRightProfile::SetProfileLabel(const std::string& Value) {
 
 namespace {
 
-// A profile's fill looks up every right it decodes, each look-up walking the composite
-// rights and their rights: the items are taken through the cached cast (they are nearly always
-// of one class each) instead of the typed lists' dynamic_cast, which finds the same item.
+// A profile's fill looks up every right it decodes and its write encodes every right: the
+// items are taken through the cached cast (they are nearly always of one class each) instead of
+// the typed lists' dynamic_cast, which finds the same item.
+foundation::TCastCache gCompositeSeen{nullptr};
+foundation::TCastCache gRightSeen{nullptr};
+
+TCompositeRight* CompositeAt(const TCompositeRightList& list, int k) {
+  return foundation::CachedDownCast<TCompositeRight>(list.ItemAt(k), gCompositeSeen);
+}
+
+TItemRight* RightAt(const TItemRightList& list, int r) {
+  return foundation::CachedDownCast<TItemRight>(list.ItemAt(r), gRightSeen);
+}
+
+// The first right of the category in the composite right.
+TItemRight* RightIn(const TCompositeRight& composite, int32_t category) {
+  const TItemRightList& rights = composite.ItemRightList;
+  for (int r = 0; r < rights.Count(); ++r) {
+    TItemRight* right = RightAt(rights, r);
+    if (right && right->RightCategory == category) return right;
+  }
+  return nullptr;
+}
+
 TItemRight* FindRight(const TCompositeRightList& list, int32_t type, int32_t category) {
-  static foundation::TCastCache compositeSeen{nullptr};
-  static foundation::TCastCache rightSeen{nullptr};
   for (int k = 0; k < list.Count(); ++k) {
-    const auto* composite = foundation::CachedDownCast<TCompositeRight>(list.ItemAt(k), compositeSeen);
+    const TCompositeRight* composite = CompositeAt(list, k);
     if (!composite || composite->CompositeRightType != type) continue;
-    const TItemRightList& rights = composite->ItemRightList;
-    for (int r = 0; r < rights.Count(); ++r) {
-      TItemRight* right = foundation::CachedDownCast<TItemRight>(rights.ItemAt(r), rightSeen);
-      if (right && right->RightCategory == category) return right;
-    }
-    return nullptr;  // the first composite right of the type answers
+    return RightIn(*composite, category);  // the first composite right of the type answers
   }
   return nullptr;
 }
@@ -192,8 +215,92 @@ void TPCRightProfile::Assign(const netmsg::TPersistent& Source) {
   if (const auto* source = dynamic_cast<const TPCRightProfile*>(&Source)) {
     FBinding.DSMan = source->FBinding.DSMan;
     FProfileLabel = CutShortText(source->GetProfileLabel());
-    FCompositeRightList.Assign(source->FCompositeRightList);
+    if (!AssignRightsInPlace(source->FCompositeRightList)) FCompositeRightList.Assign(source->FCompositeRightList);
   }
+}
+
+namespace {
+
+// An item of a rights list as the list's copy makes it: of the class Item itself (the copy
+// makes each source item's own class), and, for the items of the list written to, owned by
+// that list and without a notifier of its own (the copy's new items have none).
+template <class Item>
+Item* ExactItem(const foundation::THalvionObjectList& List, int Index, const netmsg::TClassInfo& ItemClass) {
+  foundation::THalvionObject* item = List.ItemAt(Index);
+  return item && &item->ClassInfo() == &ItemClass ? static_cast<Item*>(item) : nullptr;
+}
+
+// An item ExactItem has proved of the class Item.
+template <class Item>
+Item* ProvedItem(const foundation::THalvionObjectList& List, int Index) {
+  return static_cast<Item*>(List.netmsg::TPersistentObjectList::GetItem(Index));
+}
+
+bool HeldAsCopied(const foundation::THalvionObject& Item, const foundation::THalvionObjectList& List) {
+  return Item.Owner() == static_cast<const foundation::IHvxIntfBase*>(&List) && !Item.OnChangedEventNotifier;
+}
+
+// A copied list holds room for its items alone.
+void SetCopiedCapacity(foundation::THalvionObjectList& List, int Count) {
+  if (List.Capacity() != Count) List.SetCapacity(Count);
+}
+
+}  // namespace
+
+// A profile written from the caller's copy of it takes the copy's composite rights: the list's
+// Assign frees every composite right and right and makes them anew (some 90 objects a profile)
+// to give them the same values. Where the caller's profile has the shape of this one (as many
+// composite rights, each with as many rights, all of the classes themselves), the objects held
+// take the values instead, in the order the Assigns take them, and the change notices come as
+// the copy sends them: each right's reset marks its composite right and, through it, the
+// profile; each composite right's reset marks the profile again. What the copy would change
+// besides is matched: the lists' class and room, the count the profile's list keeps of the
+// items it took. Each object keeps its own GUID text, which Assign never copies (a new
+// object's is a random one).
+bool TPCRightProfile::AssignRightsInPlace(const TCompositeRightList& Source) {
+  TCompositeRightList& own = FCompositeRightList;
+  const int count = Source.Count();
+  if (&Source == &own || own.Count() != count) return false;
+  const netmsg::TClassInfo& compositeClass = TCompositeRight::StaticClassInfo();
+  const netmsg::TClassInfo& rightClass = TItemRight::StaticClassInfo();
+  for (int k = 0; k < count; ++k) {
+    TCompositeRight* mine = ExactItem<TCompositeRight>(own, k, compositeClass);
+    const TCompositeRight* given = ExactItem<TCompositeRight>(Source, k, compositeClass);
+    if (!mine || !given || !HeldAsCopied(*mine, own)) return false;
+    const TItemRightList& rights = mine->ItemRightList;
+    const int rightCount = given->ItemRightList.Count();
+    // The copy's new list of rights tells no one of its items' changes but its composite right.
+    if (rights.Count() != rightCount || rights.Owner() != static_cast<const foundation::IHvxIntfBase*>(mine) ||
+        rights.OnObjectChangedInList)
+      return false;
+    for (int r = 0; r < rightCount; ++r) {
+      const TItemRight* right = ExactItem<TItemRight>(rights, r, rightClass);
+      if (!right || !ExactItem<TItemRight>(given->ItemRightList, r, rightClass) || !HeldAsCopied(*right, rights))
+        return false;
+    }
+  }
+  // THalvionObjectList::CopyList: the source's class, room for its items, the new items
+  // counted as the list's own.
+  own.SetClassRef(Source.ClassRef());
+  SetCopiedCapacity(own, count);
+  for (int k = 0; k < count; ++k) own._AddRef();
+  // Then each composite right's Assign from the source's at its index.
+  for (int k = 0; k < count; ++k) {
+    TCompositeRight& mine = *ProvedItem<TCompositeRight>(own, k);
+    const TCompositeRight& given = *ProvedItem<TCompositeRight>(Source, k);
+    mine.foundation::THalvionObject::Assign(given);
+    mine.CompositeRightType = given.CompositeRightType;
+    TItemRightList& rights = mine.ItemRightList;
+    const TItemRightList& givenRights = given.ItemRightList;
+    rights.SetClassRef(givenRights.ClassRef());
+    SetCopiedCapacity(rights, givenRights.Count());
+    for (int r = 0; r < givenRights.Count(); ++r)
+      ProvedItem<TItemRight>(rights, r)->AssignRight(*ProvedItem<TItemRight>(givenRights, r));
+    rights.ResetChanged();
+    mine.CompoRightLabel = given.CompoRightLabel;
+  }
+  own.ResetChanged();
+  return true;
 }
 
 TItemRightType TPCRightProfile::GetItemRightType(int32_t CompositeRightType, int32_t ItemRightCategory,
@@ -203,6 +310,14 @@ TItemRightType TPCRightProfile::GetItemRightType(int32_t CompositeRightType, int
 }
 
 void TPCRightProfile::DecodeRights(const TDynArray& Bytes) {
+  // The composite right FindRight answers for each type an entry can name (a byte), found in
+  // one walk: the decoding stores values, it adds and removes no right.
+  std::array<const TCompositeRight*, 256> firstOfType{};
+  for (int k = FCompositeRightList.Count() - 1; k >= 0; --k) {
+    const TCompositeRight* composite = CompositeAt(FCompositeRightList, k);
+    if (composite && composite->CompositeRightType >= 0 && composite->CompositeRightType < 256)
+      firstOfType[static_cast<size_t>(composite->CompositeRightType)] = composite;
+  }
   const size_t size = Bytes.size();
   size_t pos = 0;
   while (size - pos >= 2) {
@@ -217,7 +332,8 @@ void TPCRightProfile::DecodeRights(const TDynArray& Bytes) {
       const uint8_t* value = Bytes.data() + pos + 2;
       pos += 2 + length;
       // The right is looked up once for its type and its value alike.
-      TItemRight* right = FindRight(FCompositeRightList, type, category);
+      const TCompositeRight* composite = firstOfType[static_cast<size_t>(type)];
+      TItemRight* right = composite ? RightIn(*composite, category) : nullptr;
       if (!right || right->RightLength != static_cast<int32_t>(length) || length == 0) continue;
       switch (right->RightType) {
         case TItemRightType::it_Boolean:
@@ -238,7 +354,7 @@ void TPCRightProfile::EncodeRights(TDynArray& Bytes) const {
   const size_t size = Bytes.size();
   size_t pos = 0;
   for (int k = 0; k < FCompositeRightList.Count(); ++k) {
-    const TCompositeRight* composite = FCompositeRightList.GetItem(k);
+    const TCompositeRight* composite = CompositeAt(FCompositeRightList, k);
     if (!composite) continue;
     if (size - pos < 2) return;
     const size_t header = pos;
@@ -247,9 +363,10 @@ void TPCRightProfile::EncodeRights(TDynArray& Bytes) const {
     int written = 0;
     bool full = false;
     for (int r = 0; r < composite->ItemRightList.Count(); ++r) {
-      const TItemRight* right = composite->ItemRightList.GetItem(r);
+      const TItemRight* right = RightAt(composite->ItemRightList, r);
       if (!right) continue;
-      const std::vector<uint8_t> value = ValueBytes(right->RightValue());
+      uint8_t scratch = 0;
+      const std::span<const uint8_t> value = ValueBytes(right->RightValue(), scratch);
       if (size - pos < 2 + value.size()) {
         full = true;
         break;
@@ -267,6 +384,7 @@ void TPCRightProfile::EncodeRights(TDynArray& Bytes) const {
 
 void TPCRightProfile::RetrieveRecord() {
   if (!FBinding.DSMan) return;
+  const TDataStreamManager::TRecordHold hold(FBinding.DSMan, FBinding.RecordType, RecordIndex);
   FBinding.ReadFlags(RecordIndex, kPCRightsFlagsGroup, *this);
   if (ItemIndex == 0) SetUsed(true);
   TDynArray da;
@@ -280,6 +398,7 @@ void TPCRightProfile::SetRecord(const TPCRightProfile* Value) {
   if (!Value || !FBinding.DSMan) return;
   if (Value != this) Assign(*Value);
   if (!Changed()) return;
+  const TDataStreamManager::TRecordHold hold(FBinding.DSMan, FBinding.RecordType, RecordIndex);
   FBinding.WriteLabel(RecordIndex, kPCRightsLabelGroup, netmsg::Utf8ToWide(GetProfileLabel()));
   FBinding.WriteFlags(RecordIndex, kPCRightsFlagsGroup, Used(), Active());
   TDynArray da;

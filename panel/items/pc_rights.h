@@ -46,6 +46,8 @@ class TItemRight : public foundation::THalvionObject {
   void StoreRightValue(const TRightValue& Value) { FRightValue = Value; }
 
   void Assign(const netmsg::TPersistent& Source) override;
+  // What Assign copies from another right.
+  void AssignRight(const TItemRight& Source);
 
  private:
   TRightValue FRightValue;
@@ -120,6 +122,11 @@ class TPCRightProfile : public foundation::TCustomHalvionObject {
   void SetRecord(const TPCRightProfile* Value);
 
  private:
+  // Source's rights taken into the composite rights and rights this profile holds, as the
+  // copy of Source's list would leave them, when both lists have the same shape; false, with
+  // nothing touched, when they have not.
+  bool AssignRightsInPlace(const TCompositeRightList& Source);
+
   TRecordBinding FBinding;
   std::string FProfileLabel;
   TCompositeRightList FCompositeRightList;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -432,6 +433,264 @@ TEST(ItemPCRights, RightValueSetterTable) {
     right.SetRightValue(c.given);
     EXPECT_EQ(right.Changed(), c.marks) << c.name;
     EXPECT_EQ(right.RightValue(), c.given) << c.name;
+  }
+}
+
+// ---- A profile taking another's rights ----------------------------------------------------------
+
+// Every change notice a profile sends out, in order: its own handler and notifier, its owner,
+// and its list of composite rights telling of a composite right (by number and type).
+struct TNoticeLog : foundation::IHvxIntfBase {
+  std::vector<std::string> Lines;
+  int32_t _AddRef() override { return 1; }
+  int32_t _Release() override { return 1; }
+  void SetChanged(bool Value) override { Lines.push_back(std::string("owner ") + (Value ? "1" : "0")); }
+  void Watch(TPCRightProfile& Profile) {
+    Profile.SetOwner(this);
+    Profile.SetOnChanged([this](netmsg::TPersistent* Sender) {
+      Lines.push_back(std::string("changed ") + (static_cast<TPCRightProfile*>(Sender)->Changed() ? "1" : "0"));
+    });
+    Profile.OnChangedEventNotifier = [this](netmsg::TPersistent*) { Lines.push_back("notified"); };
+    Profile.CompositeRightList().OnObjectChangedInList = [this](netmsg::TPersistent* Sender) {
+      const auto* composite = dynamic_cast<TCompositeRight*>(Sender);
+      Lines.push_back("composite " + (composite ? std::to_string(composite->No) + " type " +
+                                                      std::to_string(composite->CompositeRightType)
+                                                : std::string("?")));
+    };
+  }
+};
+
+std::string ValueText(const TRightValue& Value) {
+  std::string text = std::to_string(Value.index()) + ":";
+  if (const bool* b = std::get_if<bool>(&Value)) text += *b ? "T" : "F";
+  if (const uint8_t* v = std::get_if<uint8_t>(&Value)) text += std::to_string(*v);
+  if (const auto* bytes = std::get_if<std::vector<uint8_t>>(&Value))
+    for (uint8_t b : *bytes) text += std::to_string(b) + ",";
+  return text;
+}
+
+template <class List>
+std::string ListState(const List& L) {
+  std::ostringstream out;
+  out << L.Count() << '/' << L.Capacity() << " class " << L.ClassRef() << " refs " << L.RefCount() << " changed "
+      << L.Changed();
+  return out.str();
+}
+
+std::string ObjectState(const foundation::THalvionObject& O) {
+  std::ostringstream out;
+  out << platform::GuidToString(O.Guid()) << " changed " << O.Changed() << " no " << O.No << " index " << O.ItemIndex
+      << " access " << O.UserHasAccess << " refs " << O.RefCount();
+  return out.str();
+}
+
+// Whatever a reader of the profile can see of it and of its rights (the GUIDs' texts apart, a
+// random draw of each new object), and the rights group it writes.
+std::string ProfileState(TPCRightProfile& Profile) {
+  std::ostringstream out;
+  const TCompositeRightList& list = Profile.CompositeRightList();
+  out << ObjectState(Profile) << " used " << Profile.Used() << " active " << Profile.Active() << " label "
+      << Profile.ProfileLabel() << "\n  list " << ListState(list) << '\n';
+  for (int k = 0; k < list.Count(); ++k) {
+    const TCompositeRight* composite = list.GetItem(k);
+    out << "  composite " << ObjectState(*composite) << " type " << composite->CompositeRightType << " label "
+        << netmsg::WideToUtf8(composite->CompoRightLabel) << " owned "
+        << (composite->Owner() == static_cast<const foundation::IHvxIntfBase*>(&list))
+        << " handler " << static_cast<bool>(composite->OnChanged()) << "\n    rights "
+        << ListState(composite->ItemRightList) << '\n';
+    for (int r = 0; r < composite->ItemRightList.Count(); ++r) {
+      const TItemRight* right = composite->ItemRightList.GetItem(r);
+      out << "    right " << ObjectState(*right) << " category " << right->RightCategory << " length "
+          << right->RightLength << " type " << static_cast<int>(right->RightType) << " value "
+          << ValueText(right->RightValue()) << " label " << netmsg::WideToUtf8(right->ItemRightLabel) << " owned "
+          << (right->Owner() == static_cast<const foundation::IHvxIntfBase*>(&composite->ItemRightList)) << '\n';
+    }
+  }
+  TDynArray group(255, 0xEE);
+  Profile.EncodeRights(group);
+  for (uint8_t b : group) out << int{b} << ',';
+  return out.str();
+}
+
+// A profile written from a caller's profile of its own shape takes the rights into the objects it
+// holds; of another shape, it makes them anew (as every Assign did before). Both ways give the
+// same profile, rights, counts and change notices in the same order: each case runs once on a
+// profile that may keep its objects and once on one whose first composite right carries a
+// notifier of its own, which makes the profile copy the list whole.
+TEST(ItemPCRights, RightsTakenInPlaceAsTheWholeCopyTakesThem) {
+  using Edit = std::function<void(TPCRightProfile&)>;
+  auto right = [](TPCRightProfile& P, int Composite, int Right) {
+    return P.CompositeRightList().GetItem(Composite)->ItemRightList.GetItem(Right);
+  };
+  const Edit none = [](TPCRightProfile&) {};
+  const Edit extraRights = [](TPCRightProfile& P) {
+    P.AddItemRight(12, 0, uint8_t{42}, TItemRightType::it_Byte, 1);
+    P.AddItemRight(12, 1, std::vector<uint8_t>{1, 2, 3}, TItemRightType::it_Array, 3);
+    P.AddItemRight(12, 2, TRightValue{}, TItemRightType::it_None, 0);
+  };
+  struct Case {
+    const char* name;
+    Edit target;  // the profile written to, before
+    Edit given;   // the caller's profile
+    bool kept;    // the target keeps its objects
+  };
+  const Case cases[] = {
+      {"defaults both", none, none, true},
+      {"values and marks given",
+       none,
+       [&](TPCRightProfile& P) {
+         P.SetRightValue(1, 3, true);
+         right(P, 2, 1)->SetRightValue(true);  // marks the right, its composite right and the profile
+         right(P, 5, 0)->StoreRightValue(uint8_t{7});
+         P.SetProfileLabel("Guards");
+       },
+       true},
+      {"unchanged given, used target",
+       [](TPCRightProfile& P) { P.SetUsed(true); },
+       [](TPCRightProfile& P) { P.SetChanged(false); },
+       true},
+      {"labels and numbers given",
+       none,
+       [&](TPCRightProfile& P) {
+         P.CompositeRightList().GetItem(3)->CompoRightLabel = u"Doors";
+         right(P, 3, 2)->ItemRightLabel = u"Open";
+         right(P, 3, 2)->UserHasAccess = false;
+         P.CompositeRightList().GetItem(4)->No = 40;
+         P.SetUsed(true);
+         P.SetActive(false);
+       },
+       true},
+      {"byte, array and empty rights, other values",
+       extraRights,
+       [&](TPCRightProfile& P) {
+         P.AddItemRight(12, 0, uint8_t{9}, TItemRightType::it_Byte, 1);
+         P.AddItemRight(12, 1, std::vector<uint8_t>{5}, TItemRightType::it_Array, 1);
+         P.AddItemRight(12, 2, true, TItemRightType::it_Boolean, 1);
+       },
+       true},
+      {"given with more rights", none, extraRights, false},
+      {"target with more rights", extraRights, none, false},
+      {"given with fewer composite rights", none,
+       [](TPCRightProfile& P) { P.CompositeRightList().RemoveObject(P.CompositeRightList().GetItem(4)); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPCRightProfile given;
+    c.given(given);
+    TPCRightProfile again;  // a second write, with the values of the first swapped
+    again.SetRightValue(2, 0, true);
+    c.given(again);
+    std::string states[2];
+    std::vector<std::string> notices[2];
+    for (int whole = 0; whole < 2; ++whole) {
+      TPCRightProfile target;
+      c.target(target);
+      target.SetChanged(false);
+      TNoticeLog log;
+      log.Watch(target);
+      // The second write finds the target in the shape the first left it.
+      for (const TPCRightProfile* source : {&given, &again}) {
+        const TCompositeRight* first = target.CompositeRightList().GetItem(0);
+        if (whole) target.CompositeRightList().GetItem(0)->OnChangedEventNotifier = [](netmsg::TPersistent*) {};
+        target.Assign(*source);
+        EXPECT_EQ(target.CompositeRightList().GetItem(0) == first, (c.kept || source == &again) && !whole);
+      }
+      states[whole] = ProfileState(target);
+      notices[whole] = log.Lines;
+    }
+    EXPECT_EQ(states[0], states[1]);
+    EXPECT_EQ(notices[0], notices[1]);
+    EXPECT_FALSE(notices[0].empty());
+  }
+}
+
+// Each right's composite type, category and value, in list order.
+std::string RightValues(const TPCRightProfile& Profile) {
+  std::string text;
+  const TCompositeRightList& list = Profile.CompositeRightList();
+  for (int k = 0; k < list.Count(); ++k) {
+    const TCompositeRight* composite = list.GetItem(k);
+    for (int r = 0; r < composite->ItemRightList.Count(); ++r) {
+      const TItemRight* right = composite->ItemRightList.GetItem(r);
+      text += std::to_string(composite->CompositeRightType) + "/" + std::to_string(right->RightCategory) + "=" +
+              ValueText(right->RightValue()) + " ";
+    }
+  }
+  return text;
+}
+
+// The decoding finds each entry's right as the look-up by type and category does (the first
+// composite right of the type answers, with its first right of the category), over profiles
+// holding two composite rights of one type, types no byte can name, byte and array rights, and
+// groups cut within an entry: the same values as the entries stored one by one through it.
+TEST(ItemPCRights, DecodingFindsEachRightAsTheLookUpDoes) {
+  auto composite = [](TPCRightProfile& P, int32_t Type, std::vector<int32_t> Categories) {
+    auto added = std::make_unique<TCompositeRight>();
+    added->CompositeRightType = Type;
+    for (int32_t category : Categories) {
+      auto right = std::make_unique<TItemRight>();
+      right->RightCategory = category;
+      right->RightLength = 1;
+      right->RightType = TItemRightType::it_Boolean;
+      right->StoreRightValue(false);
+      added->ItemRightList.Add(std::move(right));
+    }
+    P.CompositeRightList().Add(std::move(added));
+  };
+  struct Case {
+    const char* name;
+    std::function<void(TPCRightProfile&)> shape;
+    TDynArray group;
+  };
+  const Case cases[] = {
+      {"the default group, some rights set", [](TPCRightProfile&) {}, RightsGroup({1, 3, 202, 500, 816, 1103})},
+      {"two composite rights of one type",
+       [&](TPCRightProfile& P) { composite(P, 2, {9, 0, 1}); },
+       {2, 3, 0, 1, 1, 9, 1, 1, 1, 1, 1}},
+      {"types no byte names",
+       [&](TPCRightProfile& P) {
+         composite(P, 300, {0});
+         composite(P, -1, {0});
+         composite(P, 255, {0, 0});
+       },
+       {44, 1, 0, 1, 1, 255, 1, 0, 1, 1}},
+      {"byte, array and empty rights",
+       [](TPCRightProfile& P) {
+         P.AddItemRight(12, 0, uint8_t{1}, TItemRightType::it_Byte, 1);
+         P.AddItemRight(12, 1, std::vector<uint8_t>{1, 2}, TItemRightType::it_Array, 2);
+         P.AddItemRight(12, 2, TRightValue{}, TItemRightType::it_Boolean, 0);
+       },
+       {12, 4, 0, 1, 77, 1, 2, 5, 6, 2, 0, 0, 1, 0}},
+      {"cut within an entry", [](TPCRightProfile&) {}, {7, 3, 0, 1, 1, 1, 1, 1, 2, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPCRightProfile decoded;
+    c.shape(decoded);
+    TPCRightProfile stored;
+    c.shape(stored);
+    decoded.DecodeRights(c.group);
+    // The entries one by one, each right found by the look-up, to where the decoding stops.
+    const TDynArray& bytes = c.group;
+    [&] {
+      for (size_t pos = 0; bytes.size() - pos >= 2;) {
+        const int32_t type = bytes[pos];
+        const int count = bytes[pos + 1];
+        pos += 2;
+        for (int k = 0; k < count; ++k) {
+          if (bytes.size() - pos < 2 || bytes.size() - pos - 2 < bytes[pos + 1]) return;
+          const int32_t category = bytes[pos];
+          const int32_t length = bytes[pos + 1];
+          const uint8_t first = length ? bytes[pos + 2] : 0;
+          pos += 2 + static_cast<size_t>(length);
+          if (length == 0) continue;
+          const TItemRightType kind = stored.GetItemRightType(type, category, length);
+          if (kind == TItemRightType::it_Boolean) stored.SetRightValue(type, category, first != 0);
+          if (kind == TItemRightType::it_Byte) stored.SetRightValue(type, category, first);
+        }
+      }
+    }();
+    EXPECT_EQ(RightValues(decoded), RightValues(stored));
   }
 }
 
