@@ -85,6 +85,25 @@ bool TBaseAccessLevel::IsDoorInAccessLevel(uint32_t DoorNo) const {
   return std::find(FDoorList.begin(), FDoorList.end(), LevelDoorText(DoorNo)) != FDoorList.end();
 }
 
+std::array<uint64_t, 4> TBaseAccessLevel::DoorBits() const {
+  std::array<uint64_t, 4> bits{};
+  for (const std::string& text : FDoorList) {
+    // A door's text is its number as std::to_string spells it: digits, no leading zero.
+    if (text.empty() || text.size() > 3 || text[0] == '0') continue;
+    uint32_t n = 0;
+    bool digits = true;
+    for (const char c : text) {
+      if (c < '0' || c > '9') {
+        digits = false;
+        break;
+      }
+      n = n * 10 + static_cast<uint32_t>(c - '0');
+    }
+    if (digits && n <= 256) bits[(n - 1) / 64] |= uint64_t{1} << ((n - 1) % 64);
+  }
+  return bits;
+}
+
 std::vector<uint32_t> TBaseAccessLevel::DoorNumbers() const {
   std::vector<uint32_t> doors;
   for (const std::string& text : FDoorList) {

@@ -14,6 +14,7 @@
 // Main thread only, like the panel.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -83,6 +84,12 @@ class TBaseAccessLevel : public foundation::TCustomHalvionObject {
   // The door's schedule index; 255 outside 1 to the length of ScheduleDoorList.
   uint32_t GetDoorScheduleIndx(uint32_t DoorNo) const;
   bool IsDoorInAccessLevel(uint32_t DoorNo) const;
+  // Doors 1 to 256 as IsDoorInAccessLevel answers for each: door n is bit (n - 1) mod 64 of
+  // word (n - 1) div 64. One walk over DoorList for all of them.
+  std::array<uint64_t, 4> DoorBits() const;
+  static bool HasDoorBit(const std::array<uint64_t, 4>& Bits, uint32_t DoorNo) {
+    return DoorNo >= 1 && DoorNo <= 256 && (Bits[(DoorNo - 1) / 64] >> ((DoorNo - 1) % 64) & 1u) != 0;
+  }
   // The door numbers of DoorList in its order (texts that are no number left out).
   std::vector<uint32_t> DoorNumbers() const;
 

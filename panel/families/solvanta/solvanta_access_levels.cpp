@@ -1,6 +1,7 @@
 #include "panel/families/solvanta/solvanta_access_levels.h"
 
 #include <algorithm>
+#include <span>
 
 #include "panel/families/solvanta/solvanta_panel.h"
 #include "panel/record_types.h"
@@ -38,9 +39,14 @@ bool TSolvantaAccessLevel::ReadGroup(uint32_t GroupID, bool IsDefault, TDynArray
   FromDefaults = false;
   DA.clear();
   if (!DSMan) return false;
-  return RetrieveRecordGroup(DSMan, RecordType, RecordIndex, GroupID, GetYClassGroupIDLength(RecordType, GroupID),
-                             DA, FromDefaults, 0, IsDefault) &&
-         !DA.empty();
+  // The bytes as RetrieveRecordGroup gives them, viewed in place (a group of the held record
+  // straight from it) and copied once.
+  std::span<const uint8_t> view;
+  if (!RetrieveRecordGroupView(DSMan, RecordType, RecordIndex, GroupID, GetYClassGroupIDLength(RecordType, GroupID),
+                               view, DA, FromDefaults, IsDefault))
+    return false;
+  if (view.data() != DA.data() || view.size() != DA.size()) DA.assign(view.begin(), view.end());
+  return !DA.empty();
 }
 
 void TSolvantaAccessLevel::WriteGroup(uint32_t GroupID, const TDynArray& DA) const {
@@ -58,6 +64,8 @@ bool TSolvantaAccessLevel::ReadMembership(TDynArray& DA) const {
 
 void TSolvantaAccessLevel::RetrieveRecord(bool IsDefault) {
   if (!DSMan) return;
+  // The level's nineteen groups are all of one record: found once.
+  const TDataStreamManager::TRecordHold hold(DSMan, RecordType, RecordIndex);
   if (!IsDefault) RetrieveLevelFlags(IsDefault);
   RetrieveLevelLabel(IsDefault);
   RetrieveDoorSchedules(IsDefault);
@@ -97,8 +105,8 @@ void TSolvantaAccessLevel::RetrieveDoorSchedules(bool IsDefault) {
     std::fill(schedules.begin(), schedules.end(), kNoDoorSchedule);
     return;
   }
+  TDynArray da;
   for (uint32_t group = kFirstScheduleGroup; group <= kLastScheduleGroup; ++group) {
-    TDynArray da;
     bool fromDefaults = false;
     if (!ReadGroup(group, IsDefault, da, fromDefaults)) continue;
     for (size_t j = 0; j < da.size(); ++j) {
@@ -132,6 +140,7 @@ void TSolvantaAccessLevel::SetRecord(const foundation::TCustomHalvionObject* Val
   if (!DSMan) return;
   if (Value && Value != this && dynamic_cast<const TSolvantaAccessLevel*>(Value)) Assign(*Value);
   if (!Changed()) return;
+  const TDataStreamManager::TRecordHold hold(DSMan, RecordType, RecordIndex);
   if (!Used()) {
     ResetToDefault();
     SetUsed(false);
@@ -163,15 +172,16 @@ void TSolvantaAccessLevel::StoreLevelLabel() {
 void TSolvantaAccessLevel::StoreDoorSchedules() {
   if (!Writable()) return;
   const TAccessLevelScheduleDoorList& schedules = ScheduleDoorList();
+  const std::array<uint64_t, 4> inLevel = DoorBits();
+  TDynArray da;
   for (uint32_t group = kFirstScheduleGroup; group <= kLastScheduleGroup; ++group) {
-    TDynArray da;
     bool fromDefaults = false;
     if (!ReadGroup(group, false, da, fromDefaults)) continue;
     if (da.size() < kDoorsPerScheduleGroup) da.resize(kDoorsPerScheduleGroup, 0);
     for (size_t j = 0; j < kDoorsPerScheduleGroup; ++j) {
       const size_t door = j + 1 + kDoorsPerScheduleGroup * (group - 1);
       if (door > schedules.size()) break;
-      da[j] = IsDoorInAccessLevel(static_cast<uint32_t>(door)) ? schedules[door - 1] : kNoDoorSchedule;
+      da[j] = HasDoorBit(inLevel, static_cast<uint32_t>(door)) ? schedules[door - 1] : kNoDoorSchedule;
     }
     WriteGroup(group, da);
   }
@@ -192,7 +202,11 @@ void TSolvantaAccessLevel::StoreDoorMembership() {
   if (!Writable()) return;
   TDynArray da;
   if (!ReadMembership(da)) return;
-  for (uint32_t n = 1; n <= kMaxDoors; ++n) SetDoorBit(da, n, IsDoorInAccessLevel(n));
+  // Every bit of the 32 bytes (doors 1 to 256) from the door list; ReadMembership gives 32
+  // bytes at least.
+  const std::array<uint64_t, 4> inLevel = DoorBits();
+  for (size_t byte = 0; byte < kMembershipLength; ++byte)
+    da[byte] = static_cast<uint8_t>(inLevel[byte / 8] >> (8 * (byte % 8)));
   WriteGroup(kMembershipGroup, da);
 }
 

@@ -301,6 +301,68 @@ TEST_F(SolvantaSchedulesTest, DoorBitmapAndScheduleGroupsDecode) {
   EXPECT_EQ(Level(7).GetDoorScheduleIndx(65), 255u);
 }
 
+// A caller's level holding the door texts given, numbers or not.
+class TGivenLevel : public TSolvantaAccessLevel {
+ public:
+  void SetDoorTexts(std::vector<std::string> Texts) { DoorListField() = std::move(Texts); }
+};
+
+// The door bitmap and the schedule groups take each door as the level's door list answers for
+// it (IsDoorInAccessLevel: a text is a door only as its number is spelt), over lists holding
+// texts that are no door, doors past the panel's, repeated doors, a schedule list shorter than
+// the panel's (the bytes past it kept) and an unused level (which takes the default record).
+TEST_F(SolvantaSchedulesTest, LevelWriteTakesEachDoorAsItsDoorListAnswers) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> doors;
+    uint32_t scheduleCount;
+    bool used;
+  };
+  const Case cases[] = {
+      {"no door", {}, 64, true},
+      {"first, last and past the panel's doors", {"1", "64", "65", "200", "256"}, 64, true},
+      {"texts that are no door",
+       {"07", "0", "", "+5", " 6", "6 ", "-1", "abc", "257", "1000", "4294967297", "3", "0x10"},
+       64,
+       true},
+      {"repeated doors", {"9", "9", "10", "9"}, 64, true},
+      {"a shorter schedule list", {"2", "17", "20", "30"}, 20, true},
+      {"unused", {"5"}, 64, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (uint32_t g = 1; g <= 16; ++g) Put(kLevelType, 3, g, Repeat(static_cast<uint8_t>(100 + g), 16));
+    Put(kLevelType, 3, 0, Repeat(0xA5, 32));
+    TGivenLevel given;
+    given.DSMan = panel->DSMan();
+    given.SetNbrDoors(static_cast<int32_t>(c.scheduleCount));
+    for (uint32_t door = 1; door <= c.scheduleCount; ++door) given.SetDoorSchedule(door, door % 7);
+    given.SetDoorTexts(c.doors);
+    given.ItemIndex = 3;
+    given.RecordIndex = 3;
+    given.SetUsed(c.used);
+    given.SetChanged(true);
+    panel->SetAccessLevel(&given);
+    const TSolvantaAccessLevel& level = Level(3);
+    ASSERT_EQ(level.DoorList().size(), c.used ? c.doors.size() : 0u);
+    TDynArray bitmap(32, 0);
+    for (uint32_t door = 1; door <= 256; ++door) {
+      EXPECT_EQ(TBaseAccessLevel::HasDoorBit(level.DoorBits(), door), level.IsDoorInAccessLevel(door)) << door;
+      if (level.IsDoorInAccessLevel(door)) bitmap[(door - 1) / 8] |= static_cast<uint8_t>(1u << ((door - 1) % 8));
+    }
+    EXPECT_EQ(Stored(*panel, kLevelType, 3, 0, 32), bitmap);
+    for (uint32_t g = 1; g <= 16; ++g) {
+      TDynArray expected = Repeat(static_cast<uint8_t>(100 + g), 16);
+      for (uint32_t j = 0; j < 16; ++j) {
+        const uint32_t door = j + 1 + 16 * (g - 1);
+        if (door > level.ScheduleDoorList().size()) break;
+        expected[j] = level.IsDoorInAccessLevel(door) ? static_cast<uint8_t>(level.GetDoorScheduleIndx(door)) : 255;
+      }
+      EXPECT_EQ(Stored(*panel, kLevelType, 3, g, 16), expected) << g;
+    }
+  }
+}
+
 TEST_F(SolvantaSchedulesTest, RemoveScheduleFreesItsDoorsInObjectAndRecord) {
   TSolvantaAccessLevel& level = LevelWith(2, {{1, 4}, {2, 5}, {3, 4}});
   level.SetRecord(&level);
