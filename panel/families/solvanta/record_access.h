@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
@@ -91,6 +92,7 @@ class TRecordAccess {
       return nullptr;
     return &text;
   }
+  TDataStreamManager* DSMan() const { return FPanel.DSMan(); }
   void Store(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const TDynArray& DA) const {
     if (TDataStreamManager* dsm = FPanel.DSMan()) dsm->SetRecord(RecordType, RecordNo, GroupID, DA, TDataType::dtFile);
   }
@@ -114,9 +116,17 @@ class TRecordAccess {
     if (!RetrieveRecordGroupView(FPanel.DSMan(), RecordType, RecordNo, GroupID, Length, read, FBytes,
                                  FDefaultRecordFound, false))
       return false;
-    // A read the store could not give in place filled the room itself.
-    if (read.data() != FBytes.data()) FBytes.assign(read.begin(), read.end());
-    if (FBytes.size() < Length) FBytes.resize(Length, 0);
+    // A read the store could not give in place filled the room itself. The bytes read, then
+    // zeros up to Length: the room is sized once and the read copied over its start (a copy
+    // by assign cost a dozen instructions more a rewrite, and every list rewrites).
+    if (read.data() != FBytes.data()) {
+      const size_t n = read.size();
+      FBytes.resize(n < Length ? Length : n);
+      if (n != 0) std::memcpy(FBytes.data(), read.data(), n);
+      if (n < Length) std::memset(FBytes.data() + n, 0, Length - n);
+    } else if (FBytes.size() < Length) {
+      FBytes.resize(Length, 0);
+    }
     Edit(FBytes);
     Store(RecordType, RecordNo, GroupID, FBytes);
     return true;
@@ -348,6 +358,9 @@ void SetFields(const TRecordAccess& Access, const foundation::THalvionObjectList
                const TRecordField<Item, Value>* const (&Fields)[N], uint32_t RecordNo, const Item& Source) {
   Value values[N];
   for (size_t i = 0; i < N; ++i) values[i] = Fields[i]->Get(Source);
+  // The groups are of one record (a zone's or a keyswitch's codes): it is found once for all
+  // of their rewrites, not once each.
+  const TDataStreamManager::TRecordHold hold(Access.DSMan(), Fields[0]->RecordType, RecordNo);
   // Neighbouring fields of one shared group (a zone's pairs of report codes) go in with one
   // read and one write of it.
   for (size_t first = 0, end = 0; first < N; first = end) {
@@ -468,6 +481,13 @@ struct TAreaFlagsCodec {
   static std::array<bool, 32> Decode(TGroupBytes DA);
   static void Encode(const std::array<bool, 32>& V, TDynArray& DA);
 };
+
+// A label between an item's UTF-16 and a label writer's UTF-8 (netmsg::WideToUtf8 and
+// Utf8ToWide). An ASCII label, as nearly every one is, converts character for character,
+// which is what the conversions give it, without their decode of each character; any other
+// goes through them.
+std::string LabelUtf8(const std::u16string& Text);
+std::u16string LabelUtf16(const std::string& Text);
 
 std::string ReportCodeText(uint8_t Code);
 uint8_t ReportCodeByte(const std::string& Text);
