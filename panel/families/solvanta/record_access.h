@@ -22,7 +22,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
@@ -116,17 +115,9 @@ class TRecordAccess {
     if (!RetrieveRecordGroupView(FPanel.DSMan(), RecordType, RecordNo, GroupID, Length, read, FBytes,
                                  FDefaultRecordFound, false))
       return false;
-    // A read the store could not give in place filled the room itself. The bytes read, then
-    // zeros up to Length: the room is sized once and the read copied over its start (a copy
-    // by assign cost a dozen instructions more a rewrite, and every list rewrites).
-    if (read.data() != FBytes.data()) {
-      const size_t n = read.size();
-      FBytes.resize(n < Length ? Length : n);
-      if (n != 0) std::memcpy(FBytes.data(), read.data(), n);
-      if (n < Length) std::memset(FBytes.data() + n, 0, Length - n);
-    } else if (FBytes.size() < Length) {
-      FBytes.resize(Length, 0);
-    }
+    // A read the store could not give in place filled the room itself.
+    if (read.data() != FBytes.data()) FBytes.assign(read.begin(), read.end());
+    if (FBytes.size() < Length) FBytes.resize(Length, 0);
     Edit(FBytes);
     Store(RecordType, RecordNo, GroupID, FBytes);
     return true;
