@@ -29,9 +29,14 @@ uint8_t HexDigitOrZero(char C) {
 
 }  // namespace
 
+// The eight digits made in place: a serial is read with every zone, door and reader.
 std::string TSerialCodec::Decode(TGroupBytes DA) {
-  std::string text;
-  for (size_t i = 0; i < 4; ++i) text += ReportCodeText(i < DA.size() ? DA[i] : 0);
+  std::string text(8, '0');
+  for (size_t i = 0; i < 4; ++i) {
+    const uint8_t b = i < DA.size() ? DA[i] : 0;
+    text[2 * i] = kHexDigits[b >> 4];
+    text[2 * i + 1] = kHexDigits[b & 0x0F];
+  }
   return text;
 }
 

@@ -304,8 +304,9 @@ TEST(RecordCodecs, ReportCodesAndTexts) {
   EXPECT_EQ(TZeroPaddedTextCodec::Decode(login), "adm");
 }
 
-// The serial writer and the label conversions give what the conversions they stand for give:
-// the hex-text conversion of each pair of characters, netmsg's UTF-8 conversions.
+// The serial codec and the label conversions give what the conversions they stand for give:
+// the hex-text conversion of each pair of characters (and the report-code text of each byte),
+// netmsg's UTF-8 conversions.
 TEST(RecordCodecs, SerialsAndLabelsConvertAsTheGeneralConversions) {
   const std::string serials[] = {"",         "1",        "12",        "123",      "0000ABCD", "12345678",
                                  "ffffFFFF", "9z9Z",     "1234567890", "G1H2",     " 1 2",     "\x80\xFF" "1A",
@@ -321,6 +322,11 @@ TEST(RecordCodecs, SerialsAndLabelsConvertAsTheGeneralConversions) {
       TSerialCodec::Encode(serial, da);
       EXPECT_EQ(da, expected);
     }
+  }
+  for (const TDynArray& bytes : {TDynArray{}, TDynArray{0x1A}, TDynArray{0x00, 0xFF, 0x7E}, TDynArray{1, 2, 3, 4, 5}}) {
+    std::string expected;
+    for (size_t i = 0; i < 4; ++i) expected += ReportCodeText(i < bytes.size() ? bytes[i] : 0);
+    EXPECT_EQ(TSerialCodec::Decode(bytes), expected);
   }
   const std::u16string labels[] = {u"",           u"Front door", u"Tab\t and  blanks  ", std::u16string(1, u'\0') + u"x",
                                    u"\u007F",     u"\u0080",     u"Caf\u00E9",            u"\u20AC 5",
