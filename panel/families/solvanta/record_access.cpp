@@ -1,6 +1,7 @@
 #include "panel/families/solvanta/record_access.h"
 
 #include "foundation/helpers.h"
+#include "netmsg/persistent_stream.h"
 
 namespace panel {
 
@@ -14,15 +15,44 @@ std::string TrimmedText(TGroupBytes DA) {
 
 }  // namespace
 
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// A hexadecimal digit's value; a character that is no hex digit counts 0.
+uint8_t HexDigitOrZero(char C) {
+  if (C >= '0' && C <= '9') return static_cast<uint8_t>(C - '0');
+  if (C >= 'A' && C <= 'F') return static_cast<uint8_t>(C - 'A' + 10);
+  if (C >= 'a' && C <= 'f') return static_cast<uint8_t>(C - 'a' + 10);
+  return 0;
+}
+
+}  // namespace
+
+// The eight digits made in place: a serial is read with every zone, door and reader.
 std::string TSerialCodec::Decode(TGroupBytes DA) {
-  std::string text;
-  for (size_t i = 0; i < 4; ++i) text += ReportCodeText(i < DA.size() ? DA[i] : 0);
+  std::string text(8, '0');
+  for (size_t i = 0; i < 4; ++i) {
+    const uint8_t b = i < DA.size() ? DA[i] : 0;
+    text[2 * i] = kHexDigits[b >> 4];
+    text[2 * i + 1] = kHexDigits[b & 0x0F];
+  }
   return text;
 }
 
+// A pair as the hex-text conversion takes it (foundation::HexTextToByte): two characters give
+// the first digit's value times 16 plus the second's, one character its own value, each
+// character that is no hex digit 0; taken here from the text in place.
 void TSerialCodec::Encode(const std::string& V, TDynArray& DA) {
-  for (size_t i = 0; i < 4 && i < DA.size(); ++i)
-    DA[i] = 2 * i < V.size() ? foundation::HexTextToByte(foundation::AnsiString(V.substr(2 * i, 2))) : 0;
+  for (size_t i = 0; i < 4 && i < DA.size(); ++i) {
+    const size_t at = 2 * i;
+    if (at >= V.size())
+      DA[i] = 0;
+    else if (at + 1 < V.size())
+      DA[i] = static_cast<uint8_t>(HexDigitOrZero(V[at]) << 4 | HexDigitOrZero(V[at + 1]));
+    else
+      DA[i] = HexDigitOrZero(V[at]);
+  }
 }
 
 platform::Guid TGuidCodec::Decode(TGroupBytes DA) {
@@ -61,10 +91,26 @@ void TAreaFlagsCodec::Encode(const std::array<bool, 32>& V, TDynArray& DA) {
   }
 }
 
-std::string ReportCodeText(uint8_t Code) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  return {kDigits[Code >> 4], kDigits[Code & 0x0F]};
+namespace {
+
+template <class C>
+bool IsAscii(const std::basic_string<C>& Text) {
+  for (const C c : Text)
+    if (static_cast<uint32_t>(c) >= 0x80) return false;
+  return true;
 }
+
+}  // namespace
+
+std::string LabelUtf8(const std::u16string& Text) {
+  return IsAscii(Text) ? std::string(Text.begin(), Text.end()) : netmsg::WideToUtf8(Text);
+}
+
+std::u16string LabelUtf16(const std::string& Text) {
+  return IsAscii(Text) ? std::u16string(Text.begin(), Text.end()) : netmsg::Utf8ToWide(Text);
+}
+
+std::string ReportCodeText(uint8_t Code) { return {kHexDigits[Code >> 4], kHexDigits[Code & 0x0F]}; }
 
 uint8_t ReportCodeByte(const std::string& Text) { return foundation::HexToByte(foundation::AnsiString(Text), 0); }
 

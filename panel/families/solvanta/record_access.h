@@ -91,6 +91,7 @@ class TRecordAccess {
       return nullptr;
     return &text;
   }
+  TDataStreamManager* DSMan() const { return FPanel.DSMan(); }
   void Store(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const TDynArray& DA) const {
     if (TDataStreamManager* dsm = FPanel.DSMan()) dsm->SetRecord(RecordType, RecordNo, GroupID, DA, TDataType::dtFile);
   }
@@ -348,6 +349,9 @@ void SetFields(const TRecordAccess& Access, const foundation::THalvionObjectList
                const TRecordField<Item, Value>* const (&Fields)[N], uint32_t RecordNo, const Item& Source) {
   Value values[N];
   for (size_t i = 0; i < N; ++i) values[i] = Fields[i]->Get(Source);
+  // The groups are of one record (a zone's or a keyswitch's codes): it is found once for all
+  // of their rewrites, not once each.
+  const TDataStreamManager::TRecordHold hold(Access.DSMan(), Fields[0]->RecordType, RecordNo);
   // Neighbouring fields of one shared group (a zone's pairs of report codes) go in with one
   // read and one write of it.
   for (size_t first = 0, end = 0; first < N; first = end) {
@@ -468,6 +472,13 @@ struct TAreaFlagsCodec {
   static std::array<bool, 32> Decode(TGroupBytes DA);
   static void Encode(const std::array<bool, 32>& V, TDynArray& DA);
 };
+
+// A label between an item's UTF-16 and a label writer's UTF-8 (netmsg::WideToUtf8 and
+// Utf8ToWide). An ASCII label, as nearly every one is, converts character for character,
+// which is what the conversions give it, without their decode of each character; any other
+// goes through them.
+std::string LabelUtf8(const std::u16string& Text);
+std::u16string LabelUtf16(const std::string& Text);
 
 std::string ReportCodeText(uint8_t Code);
 uint8_t ReportCodeByte(const std::string& Text);

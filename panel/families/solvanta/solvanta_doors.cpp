@@ -440,7 +440,7 @@ void TSolvanta::FillDoorLabel() {
 void TSolvanta::SetDoorLabel(uint32_t DoorNo, const std::string& Value) {
   SolvantaDoor* door = RecordItem<SolvantaDoor>(FDoorList.get(), DoorNo);
   if (!door) return;
-  const std::u16string label = netmsg::Utf8ToWide(Value);
+  const std::u16string label = LabelUtf16(Value);
   if (door->DoorLabel() == label) return;
   door->SetDoorLabel(label);
   RecordAccess().Compose(kDoorRecordType, DoorNo, kDoorLabelGroup, [&](TDynArray& DA) {
@@ -641,7 +641,7 @@ void TSolvanta::SetDoor(TPanelDoor* tmpDoor, bool IsDefault) {
   SolvantaDoor& values = copy ? *copy : *source;
   SetDoorUsed(doorNo, values.Used());
   SetDoorActive(doorNo, values.Active());
-  SetDoorLabel(doorNo, netmsg::WideToUtf8(values.DoorLabel()));
+  SetDoorLabel(doorNo, LabelUtf8(values.DoorLabel()));
   SetDoorLocation(doorNo, values.Location());
   SetDoorSerialNo(doorNo, values.DoorSerialNo());
   SetDoorModuleGuid(doorNo, values.ModuleGuid());

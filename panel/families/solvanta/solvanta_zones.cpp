@@ -331,8 +331,11 @@ void TSolvanta::LoadZoneOptions(uint32_t RecordNo, bool IsDefault, Z* Target) {
 void TSolvanta::SetZoneOptions(uint32_t RecordNo, TKRNZoneOptions* Value) {
   Z* zone = RecordItem<Z>(FZoneList.get(), RecordNo);
   if (!zone || !Value) return;
-  // The zone's options are assigned from the given object, the options the byte lacks too.
-  if (Value != &zone->ZoneOptions()) {
+  // The zone's options are assigned from the given object, the options the byte lacks too,
+  // marked changed: a given object marked already is assigned as its copy would be.
+  if (Value != &zone->ZoneOptions() && Value->Changed()) {
+    zone->SetZoneOptions(Value);
+  } else if (Value != &zone->ZoneOptions()) {
     TKRNZoneOptions copy;
     copy.Assign(*Value);
     copy.SetChanged(true);
@@ -380,7 +383,7 @@ void TSolvanta::SetZoneLabel(int32_t ZoneNo, const std::string& Value) {
   if (ZoneNo <= 0) return;
   Z* zone = RecordItem<Z>(FZoneList.get(), static_cast<uint32_t>(ZoneNo));
   if (!zone) return;
-  const std::u16string label = netmsg::Utf8ToWide(Value);
+  const std::u16string label = LabelUtf16(Value);
   if (zone->ZoneLabel() == label) return;
   zone->SetZoneLabel(label);
   RecordAccess().Compose(kZoneRecordType, static_cast<uint32_t>(ZoneNo), kZoneLabelGroup, [&](TDynArray& DA) {
@@ -457,9 +460,11 @@ void TSolvanta::SetZone(TPanelZone* tmpZone, bool IsDefaul) {
   const TKRNZonePartitions area = source->ZonePartition();
   TKRNZoneOptions options;
   options.Assign(source->ZoneOptions());
+  // Marked as the options writer marks its copy of them, which it then need not make.
+  options.SetChanged(true);
   TSolvanta_ZoneOptionsB optionsB;
   optionsB.Assign(source->ZoneOptionsB());
-  const std::string label = netmsg::WideToUtf8(source->ZoneLabel());
+  const std::string label = LabelUtf8(source->ZoneLabel());
   SetZoneSerialNo(recordNo, serial);
   SetZoneModuleGuid(recordNo, guid);
   SetZoneInputNo(recordNo, static_cast<int32_t>(inputNo));

@@ -7,6 +7,8 @@
 #include "panel/items/panel_macros.h"
 #include "panel/items/report_codes.h"
 #include "panel/items/solvanta_users.h"
+#include "foundation/helpers.h"
+#include "netmsg/persistent_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -300,6 +302,43 @@ TEST(RecordCodecs, ReportCodesAndTexts) {
   TZeroPaddedTextCodec::Encode("adm", login);
   EXPECT_EQ(login, Zeros("adm", 8));
   EXPECT_EQ(TZeroPaddedTextCodec::Decode(login), "adm");
+}
+
+// The serial codec and the label conversions give what the conversions they stand for give:
+// the hex-text conversion of each pair of characters (and the report-code text of each byte),
+// netmsg's UTF-8 conversions.
+TEST(RecordCodecs, SerialsAndLabelsConvertAsTheGeneralConversions) {
+  const std::string serials[] = {"",         "1",        "12",        "123",      "0000ABCD", "12345678",
+                                 "ffffFFFF", "9z9Z",     "1234567890", "G1H2",     " 1 2",     "\x80\xFF" "1A",
+                                 "0x12",     "-1-2-3-4", "ABCDEFG"};
+  for (const std::string& serial : serials) {
+    for (size_t length : {0u, 2u, 4u, 5u}) {
+      SCOPED_TRACE(testing::Message() << "'" << serial << "' into " << length);
+      TDynArray expected(length, 0xEE), da(length, 0xEE);
+      for (size_t i = 0; i < 4 && i < expected.size(); ++i)
+        expected[i] = 2 * i < serial.size()
+                          ? foundation::HexTextToByte(foundation::AnsiString(serial.substr(2 * i, 2)))
+                          : 0;
+      TSerialCodec::Encode(serial, da);
+      EXPECT_EQ(da, expected);
+    }
+  }
+  for (const TDynArray& bytes : {TDynArray{}, TDynArray{0x1A}, TDynArray{0x00, 0xFF, 0x7E}, TDynArray{1, 2, 3, 4, 5}}) {
+    std::string expected;
+    for (size_t i = 0; i < 4; ++i) expected += ReportCodeText(i < bytes.size() ? bytes[i] : 0);
+    EXPECT_EQ(TSerialCodec::Decode(bytes), expected);
+  }
+  const std::u16string labels[] = {u"",           u"Front door", u"Tab\t and  blanks  ", std::u16string(1, u'\0') + u"x",
+                                   u"\u007F",     u"\u0080",     u"Caf\u00E9",            u"\u20AC 5",
+                                   u"\U0001F600", std::u16string(1, u'\xD800') + u"x",   std::u16string(1, u'\xDC00')};
+  for (const std::u16string& label : labels) {
+    SCOPED_TRACE(testing::PrintToString(netmsg::WideToUtf8(label)));
+    EXPECT_EQ(LabelUtf8(label), netmsg::WideToUtf8(label));
+    const std::string utf8 = netmsg::WideToUtf8(label);
+    EXPECT_EQ(LabelUtf16(utf8), netmsg::Utf8ToWide(utf8));
+  }
+  for (const std::string& bytes : {std::string("\xC3"), std::string("a\xFF" "b"), std::string("\xE2\x82"), std::string("A\x7F")})
+    EXPECT_EQ(LabelUtf16(bytes), netmsg::Utf8ToWide(bytes));
 }
 
 // A report code field carries every byte between its place in the shared group and the list

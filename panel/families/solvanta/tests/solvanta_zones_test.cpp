@@ -147,6 +147,64 @@ TEST_F(SolvantaZonesTest, WritingOneOptionByteKeepsTheOther) {
   }
 }
 
+// The options writer with given options marked changed assigns them to the zone as it does
+// its marked copy of unmarked ones: for each case, the zone's options, their marks, the calls
+// of the zone's handlers and the stored group are those of the same options given unmarked.
+TEST_F(SolvantaZonesTest, MarkedOptionsAreTakenAsTheirCopyWouldBe) {
+  struct Case {
+    const char* what;
+    bool rfSupervision, stay;
+    TZoneAlarmType alarmType;
+    bool zoneMarked;  // the zone's options marked changed before
+  };
+  const Case cases[] = {
+      {"options unchanged", false, false, TZoneAlarmType::znSteadyAlarm, false},
+      {"stay, report only", false, true, TZoneAlarmType::znReportOnly, false},
+      {"a flag the byte lacks", true, false, TZoneAlarmType::znPulsedAlarm, true},
+  };
+  struct Seen {
+    TDynArray stored;
+    std::string options;
+    bool optionsChanged = false, zoneChanged = false;
+    int zoneCalls = 0, optionsCalls = 0;
+    bool operator==(const Seen&) const = default;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Seen seen[2];
+    for (int marked = 0; marked < 2; ++marked) {
+      Put(5, 3, {0x01, 0x40});
+      panel->LoadZoneOptions(5, false, nullptr);
+      TSolvanta_Zone& zone = Zone(5);
+      zone.ZoneOptions().SetChanged(c.zoneMarked);
+      zone.SetChanged(false);
+      int zoneCalls = 0, optionsCalls = 0;
+      zone.OnChangedEventNotifier = [&](netmsg::TPersistent*) { ++zoneCalls; };
+      zone.ZoneOptions().OnChangedEventNotifier = [&](netmsg::TPersistent*) { ++optionsCalls; };
+      TKRNZoneOptions given;
+      given.SetRFSupervision(c.rfSupervision);
+      given.SetStay(c.stay);
+      given.SetZoneAlarmType(c.alarmType);
+      given.SetChanged(marked == 1);
+      panel->SetZoneOptions(5, &given);
+      Seen& s = seen[marked];
+      s.stored = Stored(*panel, 0, 5, 3, 2);
+      const TKRNZoneOptions& o = zone.ZoneOptions();
+      s.options = testing::PrintToString(std::vector<int>{o.RFSupervision(), o.Stay(), static_cast<int>(o.ZoneAlarmType()),
+                                                          o.AutoShutdown(), o.Bypass(), o.Force()});
+      s.optionsChanged = o.Changed();
+      s.zoneChanged = zone.Changed();
+      s.zoneCalls = zoneCalls;
+      s.optionsCalls = optionsCalls;
+      zone.OnChangedEventNotifier = nullptr;
+      zone.ZoneOptions().OnChangedEventNotifier = nullptr;
+    }
+    EXPECT_TRUE(seen[1] == seen[0]) << seen[1].options << " " << seen[0].options << " " << seen[1].zoneCalls << " "
+                                    << seen[0].zoneCalls;
+    EXPECT_EQ(seen[0].options, seen[1].options);
+  }
+}
+
 // The clean-up at the end of the fill: a used zone on serial FFFFFFFF is cleared and rewritten
 // from its default record; a zone with a serial but no input is cleared with the blank serial.
 TEST_F(SolvantaZonesTest, TheFillClearsZonesWithoutARealSerialOrInput) {
