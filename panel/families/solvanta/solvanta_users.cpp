@@ -218,12 +218,6 @@ template <size_t Width>
 void PutDigits(char* Into, uint32_t Value) {
   for (size_t i = Width; i-- > 0; Value /= 10) Into[i] = static_cast<char>('0' + Value % 10);
 }
-template <size_t Width>
-std::string Digits(uint32_t Value) {
-  char text[Width];
-  PutDigits<Width>(text, Value);
-  return std::string(text, Width);
-}
 
 uint32_t WordAt(std::span<const uint8_t> DA, size_t Offset) {
   return DA.size() > Offset + 1 ? uint32_t{DA[Offset]} << 8 | DA[Offset + 1] : 0;
