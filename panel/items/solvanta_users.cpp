@@ -97,7 +97,139 @@ void TSolvantaUserSlots::Assign(const TSolvantaUserSlots& Source) {
 }
 
 void TSolvantaUserSlots::TakeSelection(foundation::THalvionObject& User, const TUserCardSelection* Value) {
-  if (TakeIfDifferent(Selection(), Value)) User.SetChanged(true);
+  if (!Value) return;
+  if (TUserCardSelection* selection = FSelection.Made()) {
+    if (TakeIfDifferent(*selection, Value)) User.SetChanged(true);
+    return;
+  }
+  // The selection's comparison and copy (no notice: Assign gives none), on its values.
+  if (Value->No == FSelection.Part.No && !FSelection.Read().Differ(*Value)) return;
+  FSelection.Part.From(*Value);
+  FSelection.Written().From(*Value);
+  User.SetChanged(true);
+}
+
+void TSolvantaUserSlots::TakeSelectionFrom(foundation::THalvionObject& User, const TSolvantaUserSlots& Source) {
+  if (&Source == this) return;
+  if (const TUserCardSelection* source = Source.FSelection.Made()) {
+    TakeSelection(User, source);
+    return;
+  }
+  if (FSelection.Made()) {
+    TUserCardSelection standIn;
+    StandIn(Source.FSelection, standIn);
+    TakeSelection(User, &standIn);
+    return;
+  }
+  if (Source.FSelection.Part.No == FSelection.Part.No && Source.FSelection.Read() == FSelection.Read()) return;
+  FSelection.Part.From(Source.FSelection.Part);
+  FSelection.TakeValues(Source.FSelection);
+  User.SetChanged(true);
+}
+
+solvanta_kept::TSelectionValues TSolvantaUserSlots::SelectionValues() const {
+  if (const TUserCardSelection* selection = FSelection.Made()) {
+    solvanta_kept::TSelectionValues values;
+    values.From(*selection);
+    return values;
+  }
+  return FSelection.Read();
+}
+
+bool TSolvantaUserSlots::SelectionIs(uint32_t No, const solvanta_kept::TSelectionValues& Values) const {
+  if (const TUserCardSelection* selection = FSelection.Made()) return selection->No == No && !Values.Differ(*selection);
+  return FSelection.Part.No == No && FSelection.Read() == Values;
+}
+
+const std::string& TSolvantaUserSlots::SlotSiteCode(int Index) const {
+  const TKeptSlot& kept = FSlots[static_cast<size_t>(Index)];
+  if (const TSolvanta_CardRemote* slot = kept.Made()) return slot->CardSiteCode();
+  return kept.Read().FCardSiteCode;
+}
+
+const std::string& TSolvantaUserSlots::SlotRemoteSerial(int Index) const {
+  const TKeptSlot& kept = FSlots[static_cast<size_t>(Index)];
+  if (const TSolvanta_CardRemote* slot = kept.Made()) return slot->CardRemoteSerial();
+  return kept.Read().FCardRemoteSerial;
+}
+
+// As Made gives a slot its handler.
+bool TSolvantaUserSlots::SlotHandlerSet() const {
+  if (FSharedHandler) return static_cast<bool>(*FSharedHandler);
+  return FOwner && FOwner->OnChanged();
+}
+
+void TSolvantaUserSlots::SetSlotText(int Index, std::string_view Value,
+                                     std::string solvanta_kept::TCardRemoteValues::*Field,
+                                     const std::string& (TSolvanta_CardRemote::*Get)() const,
+                                     void (TSolvanta_CardRemote::*Set)(const std::string&)) {
+  TKeptSlot& kept = FSlots[static_cast<size_t>(Index)];
+  // The setter's comparison: an equal text (after its cut) changes nothing.
+  const std::string_view cut = Value.substr(0, 255);
+  if (const TSolvanta_CardRemote* slot = kept.Made()) {
+    if ((slot->*Get)() == cut) return;
+  } else if (kept.Read().*Field == cut) {
+    return;
+  }
+  if (kept.Made() || SlotHandlerSet()) {
+    (Slot(Index).*Set)(std::string(Value));
+    return;
+  }
+  // The setter's store and mark: a fresh slot's mark tells no handler and no notifier, only
+  // its owner.
+  (kept.Written().*Field).assign(cut);
+  kept.Part.Changed = true;
+  if (FOwner) FOwner->SetChanged(true);
+}
+
+void TSolvantaUserSlots::SetSlotSiteCode(int Index, std::string_view Value) {
+  SetSlotText(Index, Value, &solvanta_kept::TCardRemoteValues::FCardSiteCode, &TSolvanta_CardRemote::CardSiteCode,
+              &TSolvanta_CardRemote::SetCardSiteCode);
+}
+
+void TSolvantaUserSlots::SetSlotRemoteSerial(int Index, std::string_view Value) {
+  SetSlotText(Index, Value, &solvanta_kept::TCardRemoteValues::FCardRemoteSerial,
+              &TSolvanta_CardRemote::CardRemoteSerial, &TSolvanta_CardRemote::SetCardRemoteSerial);
+}
+
+void TSolvantaUserSlots::AssignSlot(int Index, const TSolvanta_CardRemote& Value) {
+  TKeptSlot& kept = FSlots[static_cast<size_t>(Index)];
+  if (TSolvanta_CardRemote* slot = kept.Made()) {
+    if (slot != &Value) slot->Assign(Value);
+    return;
+  }
+  kept.Part.From(Value);
+  kept.Written().From(Value);
+}
+
+void TSolvantaUserSlots::AssignSlotFrom(int Index, const TSolvantaUserSlots& Source) {
+  if (&Source == this) return;
+  const auto k = static_cast<size_t>(Index);
+  const TKeptSlot& source = Source.FSlots[k];
+  if (TSolvanta_CardRemote* slot = FSlots[k].Made(); slot && !source.Made()) {
+    // Assign would change nothing when the slot shows what the source's would (a copy's slot
+    // taken from this one and unchanged since); the source's GUIDs drawn as its object's.
+    const solvanta_kept::TObjectPart& part = source.Part;
+    const platform::Guid& guid = part.Guid.Guid();
+    part.Guid.TextGuid();
+    if (slot->Guid() == guid && slot->Changed() == part.Changed && slot->No == part.No &&
+        slot->ItemIndex == part.ItemIndex && slot->UserHasAccess == part.UserHasAccess && !source.Read().Differ(*slot))
+      return;
+    TSolvanta_CardRemote standIn;
+    StandIn(source, standIn);
+    slot->Assign(standIn);
+    return;
+  }
+  AssignKept(FSlots[k], source, Source, true);
+}
+
+// What the object would show, in a fresh stand-in (without handler, owner or notifier: its
+// marks tell no one): Kept's GUIDs are drawn into Kept for it, as they are when its object is
+// made, so that a copy from the stand-in takes the GUID the object would have given.
+template <class T, class V>
+void TSolvantaUserSlots::StandIn(const solvanta_kept::TKept<T, V>& Kept, T& Into) {
+  if (Kept.Values) Kept.Values->Into(Into);
+  Kept.Part.Into(Into);
 }
 
 bool TSolvantaUserSlots::TakeSlot(TPanelUser& User, int Index, const TSolvanta_CardRemote* Value) {

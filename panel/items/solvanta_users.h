@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace panel {
 
@@ -97,6 +98,7 @@ struct TObjectPart {
     void From(const Class& Object) { LIST(HRVS_KEPT_FROM_) }                    \
     void Into(Class& Object) const { LIST(HRVS_KEPT_INTO_) }                    \
     bool Differ(const Class& Object) const { return false LIST(HRVS_KEPT_DIFF_); } \
+    bool operator==(const Name&) const = default;                               \
   };
 
 HRVS_KEPT_VALUES(TCardRemoteValues, TSolvanta_CardRemote, HRVS_SOLVANTA_CARD_REMOTE)
@@ -154,6 +156,25 @@ class TSolvantaUserSlots {
   bool TakeSlot(TPanelUser& User, int Index, const TSolvanta_CardRemote* Value);
   // Writes UsedRemote1 of the selection without a change mark.
   void StoreUsedRemote1(bool Value);
+
+  // What the objects show, read without making them: a fill compares thousands of users'
+  // selections and slots with their records and finds them equal, and a write reads them.
+  solvanta_kept::TSelectionValues SelectionValues() const;
+  // Whether a comparison of the selection with one numbered No holding Values finds them equal.
+  bool SelectionIs(uint32_t No, const solvanta_kept::TSelectionValues& Values) const;
+  const std::string& SlotSiteCode(int Index) const;
+  const std::string& SlotRemoteSerial(int Index) const;
+  // The setters of slot Index's texts: a different text stored (cut as the setter cuts it), the
+  // slot marked, its handler and then its owner told. An unmade slot whose handler would be
+  // told is made for it (the handler is told with the slot); otherwise its values take it.
+  void SetSlotSiteCode(int Index, std::string_view Value);
+  void SetSlotRemoteSerial(int Index, std::string_view Value);
+  // Slot Index as by Assign from Value (nothing when Value is that slot).
+  void AssignSlot(int Index, const TSolvanta_CardRemote& Value);
+  // The same from Source's slot Index, and the selection setter's rule with Source's selection
+  // (a different one taken, the user marked), without making Source's objects.
+  void AssignSlotFrom(int Index, const TSolvantaUserSlots& Source);
+  void TakeSelectionFrom(foundation::THalvionObject& User, const TSolvantaUserSlots& Source);
   // The four slots (the selection reaches the user through its owner).
   void SetOnChanged(const foundation::TNotifyEvent& Handler);
   // The same, the slots referring to Handler instead of holding copies of it.
@@ -170,6 +191,13 @@ class TSolvantaUserSlots {
   template <class T, class V>
   void AssignKept(solvanta_kept::TKept<T, V>& Target, const solvanta_kept::TKept<T, V>& Source,
                   const TSolvantaUserSlots& SourceSlots, bool Handed);
+  template <class T, class V>
+  static void StandIn(const solvanta_kept::TKept<T, V>& Kept, T& Into);
+  // Whether a slot made now would have a handler to tell.
+  bool SlotHandlerSet() const;
+  void SetSlotText(int Index, std::string_view Value, std::string solvanta_kept::TCardRemoteValues::*Field,
+                   const std::string& (TSolvanta_CardRemote::*Get)() const,
+                   void (TSolvanta_CardRemote::*Set)(const std::string&));
 
   foundation::THalvionObject* FOwner;
   // The handler the slots refer to (ShareOnChanged), until SetOnChanged hands them copies.
@@ -185,7 +213,10 @@ class TSolvantaUserSlots {
   TSolvanta_CardRemote& UserCardRemoteA() const { return FObjects.Slot(0); }                      \
   TSolvanta_CardRemote& UserCardRemoteB() const { return FObjects.Slot(1); }                      \
   TSolvanta_CardRemote& UserCardRemoteC() const { return FObjects.Slot(2); }                      \
-  TSolvanta_CardRemote& UserCardRemoteD() const { return FObjects.Slot(3); }
+  TSolvanta_CardRemote& UserCardRemoteD() const { return FObjects.Slot(3); }                      \
+  /* The selection and slots as kept, for readers and writers that need no object. */            \
+  TSolvantaUserSlots& KeptSlots() { return FObjects; }                                             \
+  const TSolvantaUserSlots& KeptSlots() const { return FObjects; }
 
 class TSolvanta_User : public TRegularUser {
   HRVS_OPTION_CLASS(TSolvanta_User, TRegularUser, HRVS_SOLVANTA_USER)

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -379,6 +380,142 @@ TEST(SolvantaUsers, SlotsOfACopiedUserAskedForLater) {
   EXPECT_EQ(own, (std::vector<const netmsg::TPersistent*>{&second->UserCardRemoteA(), second,
                                                           &second->UserCardRemoteB(), second}));
   EXPECT_TRUE(told.empty());
+}
+
+// The readers and writers of the kept selection and slots against the objects': each case runs
+// on users whose objects were asked for before (the objects' own setters and Assign at work, as
+// before they were kept) and on users whose were not, target and source each way, in a list (its
+// handler), alone with a handler of the user's own, and alone without one. Every run leaves
+// what the first leaves: the values, numbers, marks and GUIDs shown, the user's mark and used
+// flag, and the notices in order.
+TEST(SolvantaUsers, KeptSlotsReadAndWriteAsTheirObjects) {
+  using Op = std::function<void(TSolvanta_User&, TSolvanta_User&)>;
+  auto selection = [](bool card3, uint32_t no) {
+    auto s = std::make_shared<TUserCardSelection>();
+    s->SetUsedCardRemote3(card3);
+    s->No = no;
+    return s;
+  };
+  auto card = std::make_shared<TSolvanta_CardRemote>();
+  card->SetCardSiteCode("44");
+  card->SetCardRemoteSerial("5");
+  card->No = 7;
+  const std::string longText(300, '9');
+  const struct {
+    const char* name;
+    Op op;
+  } cases[] = {
+      {"site code", [](auto& T, auto&) { T.KeptSlots().SetSlotSiteCode(0, "000"); }},
+      {"equal site code", [](auto& T, auto&) { T.KeptSlots().SetSlotSiteCode(0, ""); }},
+      {"both texts twice",
+       [](auto& T, auto&) {
+         for (int k = 0; k < 2; ++k) {
+           T.KeptSlots().SetSlotSiteCode(1, "001");
+           T.KeptSlots().SetSlotRemoteSerial(1, "00002");
+         }
+       }},
+      {"long serial", [&](auto& T, auto&) { T.KeptSlots().SetSlotRemoteSerial(3, longText); }},
+      {"assigned card", [&](auto& T, auto&) { T.KeptSlots().AssignSlot(0, *card); }},
+      {"assigned twice", [&](auto& T, auto&) {
+         T.KeptSlots().AssignSlot(1, *card);
+         T.KeptSlots().AssignSlot(1, *card);
+       }},
+      {"slot from the source", [](auto& T, auto& S) { T.KeptSlots().AssignSlotFrom(0, S.KeptSlots()); }},
+      {"unset slot from the source", [](auto& T, auto& S) { T.KeptSlots().AssignSlotFrom(2, S.KeptSlots()); }},
+      {"slot from itself", [](auto& T, auto&) { T.KeptSlots().AssignSlotFrom(0, T.KeptSlots()); }},
+      {"equal selection", [&](auto& T, auto&) { T.SetUserCardCodeSelection(selection(false, 0).get()); }},
+      {"other selection", [&](auto& T, auto&) { T.SetUserCardCodeSelection(selection(true, 0).get()); }},
+      {"renumbered selection", [&](auto& T, auto&) { T.SetUserCardCodeSelection(selection(false, 3).get()); }},
+      {"selection from the source", [](auto& T, auto& S) { T.KeptSlots().TakeSelectionFrom(T, S.KeptSlots()); }},
+      {"selection from the source twice",
+       [](auto& T, auto& S) {
+         T.KeptSlots().TakeSelectionFrom(T, S.KeptSlots());
+         T.SetChanged(false);
+         T.KeptSlots().TakeSelectionFrom(T, S.KeptSlots());
+       }},
+      {"selection from itself", [](auto& T, auto&) { T.KeptSlots().TakeSelectionFrom(T, T.KeptSlots()); }},
+  };
+  enum class Handler { List, Own, None };
+  for (const auto& c : cases)
+    for (Handler handler : {Handler::List, Handler::Own, Handler::None}) {
+      std::string first;
+      for (int made = 0; made < 4; ++made) {
+        const bool targetMade = (made & 1) == 0, sourceMade = (made & 2) == 0;
+        TUserlist list;
+        std::unique_ptr<TSolvanta_User> alone[2];
+        TSolvanta_User* users[2];
+        if (handler == Handler::List) {
+          list.CreateItems(&TSolvanta_User::StaticClassInfo(), 2);
+          for (int k = 0; k < 2; ++k) users[k] = dynamic_cast<TSolvanta_User*>(list.GetItem(k));
+        } else {
+          for (int k = 0; k < 2; ++k) users[k] = (alone[k] = std::make_unique<TSolvanta_User>()).get();
+        }
+        TSolvanta_User& target = *users[0];
+        TSolvanta_User& source = *users[1];
+        // The source: a card in slot A, UsedRemote3 in its selection, both marked.
+        TSolvanta_CardRemote sourceCard;
+        sourceCard.SetCardSiteCode("12");
+        sourceCard.SetCardRemoteSerial("3456");
+        source.SetUserCardRemoteA(&sourceCard);
+        TUserCardSelection sourceSelection;
+        sourceSelection.SetUsedRemote3(true);
+        source.SetUserCardCodeSelection(&sourceSelection);
+        std::vector<const netmsg::TPersistent*> told;
+        auto tell = [&told](netmsg::TPersistent* sender) { told.push_back(sender); };
+        if (handler == Handler::List) list.OnObjectChangedInList = tell;
+        if (handler == Handler::Own) target.SetOnChanged(tell);
+        auto ask = [](TSolvanta_User& U) {
+          U.UserCardCodeSelection();
+          for (auto* slot : {&U.UserCardRemoteA(), &U.UserCardRemoteB(), &U.UserCardRemoteC(), &U.UserCardRemoteD()})
+            (void)slot;
+        };
+        if (targetMade) ask(target);
+        if (sourceMade) ask(source);
+        target.SetUsed(false);
+        target.SetChanged(false);
+        told.clear();
+        // What the readers give before the case, without making anything.
+        std::string shown = std::string(c.name) + ":";
+        const auto before = target.KeptSlots().SelectionValues();
+        shown += " remote1 " + std::to_string(before.FUsedRemote1) +
+                 " selection is new " + std::to_string(target.KeptSlots().SelectionIs(0, {})) + " site A '" +
+                 target.KeptSlots().SlotSiteCode(0) + "'";
+        c.op(target, source);
+        // The notices, by whom.
+        for (const netmsg::TPersistent* sender : told)
+          shown += sender == &target                      ? " told user"
+                   : sender == &target.UserCardRemoteA() ? " told A"
+                   : sender == &target.UserCardRemoteB() ? " told B"
+                   : sender == &target.UserCardRemoteD() ? " told D"
+                                                          : " told other";
+        shown += " changed " + std::to_string(target.Changed()) + " used " + std::to_string(target.Used());
+        const TUserCardSelection& s = target.UserCardCodeSelection();
+        shown += " selection " + std::to_string(s.UsedRemote3()) + std::to_string(s.UsedCardRemote3()) + " no " +
+                 std::to_string(s.No) + " changed " + std::to_string(s.Changed()) + " guid of source " +
+                 std::to_string(s.Guid() == source.UserCardCodeSelection().Guid()) + " reads " +
+                 std::to_string(target.KeptSlots().SelectionValues() == [&] {
+                   solvanta_kept::TSelectionValues v;
+                   v.From(s);
+                   return v;
+                 }());
+        const TSolvanta_CardRemote* slots[] = {&target.UserCardRemoteA(), &target.UserCardRemoteB(),
+                                               &target.UserCardRemoteC(), &target.UserCardRemoteD()};
+        const TSolvanta_CardRemote* sourceSlots[] = {&source.UserCardRemoteA(), &source.UserCardRemoteB(),
+                                                     &source.UserCardRemoteC(), &source.UserCardRemoteD()};
+        for (int k = 0; k < 4; ++k) {
+          const TSolvanta_CardRemote& slot = *slots[k];
+          shown += " | " + slot.CardSiteCode() + ":" + std::to_string(slot.CardRemoteSerial().size()) + " no " +
+                   std::to_string(slot.No) + " changed " + std::to_string(slot.Changed()) + " owner " +
+                   std::to_string(slot.Owner() == &target) + " guid of source " +
+                   std::to_string(slot.Guid() == sourceSlots[k]->Guid()) + " reads " +
+                   std::to_string(target.KeptSlots().SlotSiteCode(k) == slot.CardSiteCode() &&
+                                  target.KeptSlots().SlotRemoteSerial(k) == slot.CardRemoteSerial());
+        }
+        if (made == 0) first = shown;
+        else EXPECT_EQ(shown, first) << "target made " << targetMade << ", source made " << sourceMade
+                                     << ", handler " << static_cast<int>(handler);
+      }
+    }
 }
 
 TEST(SolvantaUsers, CardRemoteSlots) {

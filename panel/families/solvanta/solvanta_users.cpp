@@ -218,12 +218,6 @@ template <size_t Width>
 void PutDigits(char* Into, uint32_t Value) {
   for (size_t i = Width; i-- > 0; Value /= 10) Into[i] = static_cast<char>('0' + Value % 10);
 }
-template <size_t Width>
-std::string Digits(uint32_t Value) {
-  char text[Width];
-  PutDigits<Width>(text, Value);
-  return std::string(text, Width);
-}
 
 uint32_t WordAt(std::span<const uint8_t> DA, size_t Offset) {
   return DA.size() > Offset + 1 ? uint32_t{DA[Offset]} << 8 | DA[Offset + 1] : 0;
@@ -516,13 +510,17 @@ void TSolvanta::SetUserRemotePattern2(uint32_t RecordNo, uint32_t Value) {
   // selection is made for it.
   const bool card3 = (da[0] & 0x10) != 0, remote3 = (da[0] & 0x20) != 0;
   const bool card4 = (da[0] & 0x40) != 0, remote4 = (da[0] & 0x80) != 0;
+  solvanta_kept::TSelectionValues read;
+  read.FUsedCardRemote1 = true;
+  read.FUsedRemote1 = false;
+  read.FUsedCardRemote2 = true;
+  read.FUsedRemote2 = true;
+  read.FUsedCardRemote3 = card3;
+  read.FUsedRemote3 = remote3;
+  read.FUsedCardRemote4 = card4;
+  read.FUsedRemote4 = remote4;
   bool same = false;
-  WithUser(into, [&](auto& U) {
-    const TUserCardSelection& held = U.UserCardCodeSelection();
-    same = held.No == 0 && held.UsedCardRemote1() && !held.UsedRemote1() && held.UsedCardRemote2() &&
-           held.UsedRemote2() && held.UsedCardRemote3() == card3 && held.UsedRemote3() == remote3 &&
-           held.UsedCardRemote4() == card4 && held.UsedRemote4() == remote4;
-  });
+  WithUser(into, [&](auto& U) { same = U.KeptSlots().SelectionIs(0, read); });
   if (same) return;
   TUserCardSelection selection;
   selection.SetUsedCardRemote1(true);
@@ -536,35 +534,61 @@ void TSolvanta::SetUserRemotePattern2(uint32_t RecordNo, uint32_t Value) {
   WithUser(into, [&](auto& U) { U.SetUserCardCodeSelection(&selection); });
 }
 
-[[gnu::hot]] void TSolvanta::SetUserCardSelection(uint32_t RecordNo, const TUserCardSelection* Value) {
-  TPanelUser* user = UserItem(FUserList.get(), RecordNo);
-  if (!Value) return;
-  const bool flags[8] = {Value->UsedCardRemote1(), Value->UsedRemote1(), Value->UsedCardRemote2(),
-                         Value->UsedRemote2(),     Value->UsedCardRemote3(), Value->UsedRemote3(),
-                         Value->UsedCardRemote4(), Value->UsedRemote4()};
-  if (!WithUser(user, [&](auto& U) { U.SetUserCardCodeSelection(Value); })) return;
+namespace {
+
+// The selection group's byte: bit 0 UsedCardRemote1, bit 1 UsedRemote1, ... bit 7 UsedRemote4.
+uint8_t SelectionByte(const solvanta_kept::TSelectionValues& V) {
+  const bool flags[8] = {V.FUsedCardRemote1, V.FUsedRemote1, V.FUsedCardRemote2, V.FUsedRemote2,
+                         V.FUsedCardRemote3, V.FUsedRemote3, V.FUsedCardRemote4, V.FUsedRemote4};
   uint8_t b = 0;
   for (unsigned bit = 0; bit < 8; ++bit)
     if (flags[bit]) b = static_cast<uint8_t>(b | 1u << bit);
+  return b;
+}
+
+// SetUserCardSelection with the selection of Source (a record-based user's), its byte taken
+// before the list item takes it.
+[[gnu::hot]] void StoreSelectionFrom(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo,
+                                     const TSolvantaUserSlots& Source) {
+  TPanelUser* user = UserItem(Users, RecordNo);
+  const uint8_t b = SelectionByte(Source.SelectionValues());
+  if (!WithUser(user, [&](auto& U) { U.KeptSlots().TakeSelectionFrom(U, Source); })) return;
+  PutByte(Access, RecordNo, kUSelectionGroup, b);
+}
+
+}  // namespace
+
+[[gnu::hot]] void TSolvanta::SetUserCardSelection(uint32_t RecordNo, const TUserCardSelection* Value) {
+  TPanelUser* user = UserItem(FUserList.get(), RecordNo);
+  if (!Value) return;
+  solvanta_kept::TSelectionValues values;
+  values.From(*Value);
+  const uint8_t b = SelectionByte(values);
+  if (!WithUser(user, [&](auto& U) { U.SetUserCardCodeSelection(Value); })) return;
   PutByte(RecordAccess(), RecordNo, kUSelectionGroup, b);
 }
 
 namespace {
 
-// The slot of a record-based user and its two selection flags.
+// Slot A or B (Slot 0 or 1) of a record-based user and its two selection flags, as kept: no
+// object is made for them.
 struct TSlotView {
-  TSolvanta_CardRemote* Slot = nullptr;
+  TSolvantaUserSlots* Slots = nullptr;
+  int Slot = 0;
   bool Used = false;
   bool Remote = false;
+  const std::string& SiteCode() const { return Slots->SlotSiteCode(Slot); }
+  const std::string& RemoteSerial() const { return Slots->SlotRemoteSerial(Slot); }
 };
 
 [[gnu::hot]] TSlotView SlotOf(TPanelUser* User, int Slot) {
   TSlotView view;
   WithUser(User, [&](auto& U) {
-    const TUserCardSelection& s = U.UserCardCodeSelection();
-    view.Slot = Slot == 0 ? &U.UserCardRemoteA() : &U.UserCardRemoteB();
-    view.Used = Slot == 0 ? s.UsedCardRemote1() : s.UsedCardRemote2();
-    view.Remote = Slot == 0 ? s.UsedRemote1() : s.UsedRemote2();
+    const solvanta_kept::TSelectionValues s = U.KeptSlots().SelectionValues();
+    view.Slots = &U.KeptSlots();
+    view.Slot = Slot;
+    view.Used = Slot == 0 ? s.FUsedCardRemote1 : s.FUsedCardRemote2;
+    view.Remote = Slot == 0 ? s.FUsedRemote1 : s.FUsedRemote2;
   });
   return view;
 }
@@ -579,14 +603,18 @@ struct TSlotView {
   const bool fromDefaults = IsDefault && !AsMaster(item);
   const TSlotView view = SlotOf(into, 0);
   TGroupRead da;
-  if (!view.Slot || !view.Used ||
+  if (!view.Slots || !view.Used ||
       !RecordAccess().Read(kUsersRecordType, item->UserNo(), kUCardAGroup, kUCardLength, fromDefaults, da))
     return;
+  char text[6];
   if (!view.Remote) {
-    view.Slot->SetCardSiteCode(Digits<3>(da[1]));
-    view.Slot->SetCardRemoteSerial(Digits<5>(WordAt(da.Bytes, 2)));
+    PutDigits<3>(text, da[1]);
+    view.Slots->SetSlotSiteCode(0, std::string_view(text, 3));
+    PutDigits<5>(text, WordAt(da.Bytes, 2));
+    view.Slots->SetSlotRemoteSerial(0, std::string_view(text, 5));
   } else {
-    view.Slot->SetCardRemoteSerial(Digits<6>(WordAt(da.Bytes, 2)));
+    PutDigits<6>(text, WordAt(da.Bytes, 2));
+    view.Slots->SetSlotRemoteSerial(0, std::string_view(text, 6));
   }
 }
 
@@ -596,18 +624,20 @@ struct TSlotView {
   if (!item || !into) return;
   const TSlotView view = SlotOf(into, 1);
   TGroupRead da;
-  if (!view.Slot || !view.Used ||
+  if (!view.Slots || !view.Used ||
       !RecordAccess().Read(kUsersRecordType, item->UserNo(), kUCardBGroup, kUCardLength, IsDefault, da))
     return;
+  char text[6];
   if (!view.Remote) {
-    view.Slot->SetCardSiteCode(Digits<3>(da[1]));
-    view.Slot->SetCardRemoteSerial(Digits<5>(WordAt(da.Bytes, 2)));
+    PutDigits<3>(text, da[1]);
+    view.Slots->SetSlotSiteCode(1, std::string_view(text, 3));
+    PutDigits<5>(text, WordAt(da.Bytes, 2));
+    view.Slots->SetSlotRemoteSerial(1, std::string_view(text, 5));
   } else {
     // Bytes 2 and 3, three digits each.
-    char serial[6];
-    PutDigits<3>(serial, da[2]);
-    PutDigits<3>(serial + 3, da[3]);
-    view.Slot->SetCardRemoteSerial(std::string(serial, 6));
+    PutDigits<3>(text, da[2]);
+    PutDigits<3>(text + 3, da[3]);
+    view.Slots->SetSlotRemoteSerial(1, std::string_view(text, 6));
   }
 }
 
@@ -628,8 +658,8 @@ template <class RemoteForm>
     if (!View.Used) {
       std::fill(DA.begin(), DA.end(), uint8_t{0});
     } else if (!View.Remote) {
-      const uint32_t site = SlotNumber(View.Slot->CardSiteCode());
-      const uint32_t serial = SlotNumber(View.Slot->CardRemoteSerial());
+      const uint32_t site = SlotNumber(View.SiteCode());
+      const uint32_t serial = SlotNumber(View.RemoteSerial());
       if (site <= kUMaxSiteCode) DA[1] = static_cast<uint8_t>(site);
       if (serial <= kUMaxSerial) PutWord(DA, 2, serial);
     } else {
@@ -638,29 +668,27 @@ template <class RemoteForm>
   });
 }
 
-}  // namespace
-
-[[gnu::hot]] void TSolvanta::SetUserCardA(uint32_t RecordNo, const TSolvanta_CardRemote* Value) {
-  TPanelUser* user = UserItem(FUserList.get(), RecordNo);
-  const TSlotView view = SlotOf(user, 0);
-  if (!view.Slot || !Value) return;
-  if (Value != view.Slot) view.Slot->Assign(*Value);
-  StoreSlot(RecordAccess(), RecordNo, kUCardAGroup, view, [&](TDynArray& DA) {
-    const uint32_t serial = SlotNumber(view.Slot->CardRemoteSerial());
-    if (serial <= kUMaxSerial) PutWord(DA, 2, serial);
-  });
-}
-
-[[gnu::hot]] void TSolvanta::SetUserCardB(uint32_t RecordNo, const TSolvanta_CardRemote* Value) {
-  TPanelUser* user = UserItem(FUserList.get(), RecordNo);
-  const TSlotView view = SlotOf(user, 1);
-  if (!view.Slot || !Value) return;
-  if (Value != view.Slot) view.Slot->Assign(*Value);
-  StoreSlot(RecordAccess(), RecordNo, kUCardBGroup, view, [&](TDynArray& DA) {
+// Slot A's group (Slot 0) or slot B's (Slot 1) of the user of RecordNo, from that slot after
+// it took its value through Take(TSolvantaUserSlots&, int): the slot and its selection flags
+// are the list item's, taken before.
+template <class F>
+[[gnu::hot]] void TakeAndStoreSlot(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, int Slot,
+                                   F&& Take) {
+  const TSlotView view = SlotOf(UserItem(Users, RecordNo), Slot);
+  if (!view.Slots) return;
+  Take(*view.Slots, Slot);
+  if (Slot == 0) {
+    StoreSlot(Access, RecordNo, kUCardAGroup, view, [&](TDynArray& DA) {
+      const uint32_t serial = SlotNumber(view.RemoteSerial());
+      if (serial <= kUMaxSerial) PutWord(DA, 2, serial);
+    });
+    return;
+  }
+  StoreSlot(Access, RecordNo, kUCardBGroup, view, [&](TDynArray& DA) {
     // The number's decimal digits, zero-padded to six: the first three in byte 2, the rest in
     // byte 3; a part that does not fit a byte leaves it. Split by arithmetic: scale is ten to
     // the power of the digits after the third.
-    const uint32_t serial = SlotNumber(view.Slot->CardRemoteSerial());
+    const uint32_t serial = SlotNumber(view.RemoteSerial());
     uint64_t scale = 1000;
     for (uint64_t digits = 1000000; digits <= serial; digits *= 10) scale *= 10;
     const uint64_t high = serial / scale;
@@ -668,6 +696,20 @@ template <class RemoteForm>
     if (high <= 0xFF) DA[2] = static_cast<uint8_t>(high);
     if (low <= 0xFF) DA[3] = static_cast<uint8_t>(low);
   });
+}
+
+}  // namespace
+
+[[gnu::hot]] void TSolvanta::SetUserCardA(uint32_t RecordNo, const TSolvanta_CardRemote* Value) {
+  if (!Value) return;
+  TakeAndStoreSlot(RecordAccess(), FUserList.get(), RecordNo, 0,
+                   [Value](TSolvantaUserSlots& Slots, int Slot) { Slots.AssignSlot(Slot, *Value); });
+}
+
+[[gnu::hot]] void TSolvanta::SetUserCardB(uint32_t RecordNo, const TSolvanta_CardRemote* Value) {
+  if (!Value) return;
+  TakeAndStoreSlot(RecordAccess(), FUserList.get(), RecordNo, 1,
+                   [Value](TSolvantaUserSlots& Slots, int Slot) { Slots.AssignSlot(Slot, *Value); });
 }
 
 // ---- Texts --------------------------------------------------------------------------------------
@@ -1100,9 +1142,7 @@ struct TUserValues {
       Pattern1 = U.UserPatternRemoteNo1();
       Pattern2 = U.UserPatternRemoteNo2();
       AccessRights = U.AccessRights_RecordIndx();
-      Selection = &U.UserCardCodeSelection();
-      CardA = &U.UserCardRemoteA();
-      CardB = &U.UserCardRemoteB();
+      Slots = &U.KeptSlots();
       ExtendedDelay = U.ExtendedDelay();
       PCAccess = U.UserPCAccess();
     });
@@ -1120,10 +1160,9 @@ struct TUserValues {
   const std::u16string* FirstName = nullptr;
   const std::u16string* LastName = nullptr;
   uint32_t AlarmPermissionNo = 0, Pattern1 = 0, Pattern2 = 0, AccessRights = 0, PCRightsProfileNo = 0;
-  // Of a record-based user (the item sets take no other).
-  const TUserCardSelection* Selection = nullptr;
-  const TSolvanta_CardRemote* CardA = nullptr;
-  const TSolvanta_CardRemote* CardB = nullptr;
+  // The card selection and slots of a record-based user (the item sets take no other), read
+  // where they are kept: no object is made for them.
+  const TSolvantaUserSlots* Slots = nullptr;
   // For the option writer.
   bool ExtendedDelay = false, PCAccess = false;
 
@@ -1147,9 +1186,13 @@ struct TUserValues {
 // The remote patterns, the card selection and slots and the login pair.
 [[gnu::hot]] void WriteSlotsAndLogin(TSolvanta& Panel, const TUserValues& V) {
   StorePatterns(Panel.RecordAccess(), Panel.GetUserList(), V.No, V.Pattern1, V.Pattern2);
-  Panel.SetUserCardSelection(V.No, V.Selection);
-  Panel.SetUserCardA(V.No, V.CardA);
-  Panel.SetUserCardB(V.No, V.CardB);
+  if (V.Slots) {
+    const TSolvantaUserSlots& source = *V.Slots;
+    StoreSelectionFrom(Panel.RecordAccess(), Panel.GetUserList(), V.No, source);
+    for (int slot = 0; slot < 2; ++slot)
+      TakeAndStoreSlot(Panel.RecordAccess(), Panel.GetUserList(), V.No, slot,
+                       [&source](TSolvantaUserSlots& Slots, int Slot) { Slots.AssignSlotFrom(Slot, source); });
+  }
   StoreLoginName(Panel.RecordAccess(), Panel.GetUserList(), V.No, *V.LoginName);
   StoreLoginPassword(Panel.RecordAccess(), Panel.GetUserList(), V.No, *V.LoginPassword);
 }

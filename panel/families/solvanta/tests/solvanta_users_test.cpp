@@ -645,4 +645,137 @@ TEST(SolvantaUserFill, LeavesWhatEachUsersFillLeaves) {
   }
 }
 
+namespace {
+
+// A user's selection and slots A and B as shown (values, numbers and marks), each object asked for.
+std::string ShownSlots(TPanelUser& User) {
+  auto* user = dynamic_cast<TSolvanta_User*>(&User);
+  auto* master = dynamic_cast<TSolvanta_SystemMaster*>(&User);
+  if (!user && !master) return "other";
+  const TUserCardSelection& s = user ? user->UserCardCodeSelection() : master->UserCardCodeSelection();
+  std::string shown = std::to_string(s.UsedCardRemote2()) + std::to_string(s.UsedRemote1()) +
+                      std::to_string(s.UsedCardRemote3()) + std::to_string(s.UsedRemote3()) +
+                      std::to_string(s.UsedCardRemote4()) + std::to_string(s.UsedRemote4()) + " no " +
+                      std::to_string(s.No) + " changed " + std::to_string(s.Changed());
+  for (const TSolvanta_CardRemote* slot : {user ? &user->UserCardRemoteA() : &master->UserCardRemoteA(),
+                                           user ? &user->UserCardRemoteB() : &master->UserCardRemoteB()})
+    shown += " | " + slot->AccessCardNo() + " no " + std::to_string(slot->No) + " changed " +
+             std::to_string(slot->Changed());
+  return shown + " user changed " + std::to_string(User.Changed()) + " used " + std::to_string(User.Used());
+}
+
+// Each notice of a list's items and their objects, by whom and what it then showed.
+void Tell(TUserlist& Users, std::vector<std::string>& Told) {
+  Users.OnObjectChangedInList = [&Told](netmsg::TPersistent* Sender) {
+    if (const auto* slot = dynamic_cast<const TSolvanta_CardRemote*>(Sender)) {
+      const auto* owner = dynamic_cast<const foundation::THalvionObject*>(slot->Owner());
+      Told.push_back("slot of " + std::to_string(owner ? owner->ItemIndex : 9999) + " " + slot->AccessCardNo());
+    } else if (const auto* user = dynamic_cast<const TPanelUser*>(Sender)) {
+      Told.push_back("user " + std::to_string(user->ItemIndex));
+    } else {
+      Told.push_back("other");
+    }
+  };
+}
+
+}  // namespace
+
+// The users' fill and list write read and set the users' card selections and slots where they
+// are kept, making no object for them: over a store of used users with cards, remotes, unused
+// slots and other selections, a fill, a list write of an edited copy and a second fill leave
+// what they leave on users whose objects were all asked for first (the stored bytes, the
+// selections and slots shown, the users' marks and every notice of the list in order).
+TEST(SolvantaUserFill, KeptSlotsFillAndWriteAsTheObjects) {
+  TUserPanelPair panels;
+  TPanelPtr<TSolvanta>& kept = panels.first;
+  TPanelPtr<TSolvanta>& made = panels.second;
+  ASSERT_TRUE(kept && made);
+  const int count = 40;
+  for (TSolvanta* panel : {kept.get(), made.get()})
+    for (uint32_t no = 1; no <= static_cast<uint32_t>(count); ++no) {
+      // Every fifth user unused; the selections of slots C and D, and slots A and B as card,
+      // remote or unused, in turn.
+      panel->DSMan()->SetRecord(3, no, 10, {static_cast<uint8_t>(no % 5 == 0 ? 0x00 : 0x03)},
+                                TDataType::dtFileAndDevice);
+      const uint8_t selection[] = {0x03, 0x0F, 0x0D, 0x53, 0xA7, 0x0B};
+      panel->DSMan()->SetRecord(3, no, 4, {selection[no % 6]}, TDataType::dtFileAndDevice);
+      panel->DSMan()->SetRecord(3, no, 5, {0, static_cast<uint8_t>(no), 0x01, static_cast<uint8_t>(no * 7)},
+                                TDataType::dtFileAndDevice);
+      if (no % 4 != 1)
+        panel->DSMan()->SetRecord(3, no, 6, {0, static_cast<uint8_t>(no * 3), static_cast<uint8_t>(no), 0x22},
+                                  TDataType::dtFileAndDevice);
+    }
+  std::vector<std::string> toldKept, toldMade;
+  Tell(*kept->GetUserList(), toldKept);
+  Tell(*made->GetUserList(), toldMade);
+  auto askAll = [](TUserlist& Users) {
+    for (int i = 0; i < Users.Count(); ++i) {
+      if (auto* u = dynamic_cast<TSolvanta_User*>(Users.GetItem(i))) {
+        u->UserCardCodeSelection();
+        u->UserCardRemoteA();
+        u->UserCardRemoteB();
+      } else if (auto* m = dynamic_cast<TSolvanta_SystemMaster*>(Users.GetItem(i))) {
+        m->UserCardCodeSelection();
+        m->UserCardRemoteA();
+        m->UserCardRemoteB();
+      }
+    }
+  };
+  askAll(*made->GetUserList());
+  auto compare = [&](const char* step) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(StoreBytes(*kept), StoreBytes(*made));
+    EXPECT_EQ(toldKept, toldMade);
+    toldKept.clear();
+    toldMade.clear();
+  };
+  auto compareUsers = [&](TUserlist& A, TUserlist& B) {
+    for (int i = 0; i < count; ++i) EXPECT_EQ(ShownSlots(*A.GetItem(i)), ShownSlots(*B.GetItem(i))) << "user " << i + 1;
+  };
+
+  kept->FillUserGroup();
+  made->FillUserGroup();
+  compare("first fill");
+  // A refill of unchanged records.
+  kept->FillUserGroup();
+  made->FillUserGroup();
+  compare("refill");
+
+  // Callers' copies, edited: other cards, selections and labels, some users unused.
+  std::unique_ptr<TUserlist> copies[2];
+  TSolvanta* panelOf[2] = {kept.get(), made.get()};
+  for (int k = 0; k < 2; ++k) {
+    copies[k] = std::make_unique<TUserlist>();
+    TUserReportCodeslist codes;
+    panelOf[k]->FillUserProgrammingList(copies[k].get(), &codes, TEEpromFileType::eeFile, true);
+    if (k == 1) askAll(*copies[k]);
+    for (int i = 1; i < count; i += 3) {
+      auto* user = dynamic_cast<TSolvanta_User*>(copies[k]->GetItem(i));
+      ASSERT_NE(user, nullptr);
+      TSolvanta_CardRemote card;
+      card.SetCardSiteCode(std::to_string(i));
+      card.SetCardRemoteSerial(std::to_string(i * 1000 + 7));
+      if (i % 2 == 0) user->SetUserCardRemoteA(&card);
+      else user->SetUserCardRemoteB(&card);
+      TUserCardSelection selection;
+      selection.SetUsedCardRemote2(i % 9 != 1);
+      selection.SetUsedRemote2(i % 7 != 1);
+      selection.SetUsedRemote4(true);
+      if (i % 6 == 1) user->SetUserCardCodeSelection(&selection);
+      if (i % 10 == 4) user->SetUsed(false);
+      user->SetUserLabel(u"Edited");
+      user->SetChanged(true);
+    }
+  }
+  kept->SetUserList(copies[0].get());
+  made->SetUserList(copies[1].get());
+  compare("list write");
+  compareUsers(*copies[0], *copies[1]);
+  compareUsers(*kept->GetUserList(), *made->GetUserList());
+  kept->FillUserGroup();
+  made->FillUserGroup();
+  compare("fill after the write");
+  compareUsers(*kept->GetUserList(), *made->GetUserList());
+}
+
 }  // namespace panel::solvanta_users_test
