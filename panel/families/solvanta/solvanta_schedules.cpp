@@ -279,7 +279,7 @@ void TSolvanta::SetAccessSchedulesLabel(uint32_t ScheduleNo, const std::string& 
   if (item->ScheduleLabel() == label) return;
   item->SetScheduleLabel(label);
   RecordAccess().Compose(kScheduleRecordType, ScheduleNo - 1, kScheduleLabelGroup, [&](TDynArray& DA) {
-    LabelGroupBytes(label, kScheduleLabelLength, ' ', false, DA);
+    TDataStreamManager::StringToDynArray(LabelBytes(label), DA, kScheduleLabelLength);
   });
 }
 
