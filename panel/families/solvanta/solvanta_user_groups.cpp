@@ -470,8 +470,7 @@ void TSolvanta::FillAlarmPermissionList() {
   // bytes) take their values from one read of it, in the order of their loads. A panel class
   // that may load a field its own way gets each load called.
   const bool ownLoads = typeid(*this) == typeid(TSolvanta);
-  const int count = FAlarmPermissionList->Count();
-  for (int i = 1; i < count; ++i) {
+  for (int i = 1; i < FAlarmPermissionList->Count(); ++i) {
     // The list's own items, through the cached cast rather than its GetItem's dynamic_cast.
     const auto* group =
         AsItem<TPanelAlarmPermission>(FAlarmPermissionList->foundation::THalvionObjectList::GetItem(i));
@@ -486,7 +485,7 @@ void TSolvanta::FillAlarmPermissionList() {
     // LoadUserGroupUsed (from index 2 on), then LoadAlarmPermissionActive: both take group 6 of
     // the item of a number from 2 to the last.
     UG* flagged = i >= static_cast<int>(kFirstFreeUserGroup) && n >= kFirstFreeUserGroup &&
-                          n < static_cast<uint32_t>(count)
+                          n < static_cast<uint32_t>(FAlarmPermissionList->Count())
                       ? GroupItem(FAlarmPermissionList.get(), n)
                       : nullptr;
     if (flagged) {

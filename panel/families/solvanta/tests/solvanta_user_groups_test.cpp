@@ -9,6 +9,7 @@
 #include "panel/items/alarm_permissions.h"
 #include "panel/items/door_groups.h"
 #include "panel/items/solvanta_users.h"
+#include "panel/items/schedules.h"
 #include "panel/items/user_cards.h"
 
 #include <gtest/gtest.h>
@@ -535,6 +536,43 @@ TEST_F(SolvantaUserGroupsTest, LabelWriteStoresTheTextAsStringToDynArray) {
     TDataStreamManager::StringToDynArray(text, expected, 32);
     EXPECT_EQ(Stored(*panel, 4, 11, 5, 32), expected) << text;
   }
+}
+
+// A panel class that loads fields its own way: the fills call each of its loads, for every
+// group and schedule the loads one field at a time would take.
+class LoadCountingSolvanta : public TSolvanta {
+ public:
+  int Options2 = 0, Active = 0, ScheduleActive = 0;
+  void LoadUserGroupOptions2(uint32_t No, bool IsDefault, TSolvanta_AlarmPermission* Target) override {
+    ++Options2;
+    TSolvanta::LoadUserGroupOptions2(No, IsDefault, Target);
+  }
+  void LoadAlarmPermissionActive(uint32_t No, bool IsDefault, TSolvanta_AlarmPermission* Target) override {
+    ++Active;
+    TSolvanta::LoadAlarmPermissionActive(No, IsDefault, Target);
+  }
+  void LoadScheduleActive(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) override {
+    ++ScheduleActive;
+    TSolvanta::LoadScheduleActive(RecordNo, IsDefault, Target);
+  }
+};
+
+TEST(SolvantaUserGroupFill, APanelClassOfItsOwnGetsEachLoadCalled) {
+  TPanelPtr<LoadCountingSolvanta> panel = CreatePanelObject<LoadCountingSolvanta>();
+  ASSERT_TRUE(panel);
+  panel->DSMan()->SetRecord(4, 3, 0, {0x01, 0x02, 0x03, 0x04}, TDataType::dtFileAndDevice);
+  panel->DSMan()->SetRecord(4, 3, 6, {0x02}, TDataType::dtFileAndDevice);
+  panel->DSMan()->SetRecord(7, 4, 5, {0x03}, TDataType::dtFileAndDevice);
+  panel->FillAlarmPermissionList();
+  panel->FillScheduleList();
+  const int groups = panel->GetAlarmPermissionList()->Count();
+  EXPECT_EQ(panel->Options2, groups - 1);
+  EXPECT_EQ(panel->Active, groups - 1);
+  EXPECT_EQ(panel->ScheduleActive, 254);
+  auto& group = *dynamic_cast<TSolvanta_AlarmPermission*>(panel->GetAlarmPermissionList()->GetItem(3));
+  EXPECT_EQ(group.UserGroupOptions2(), 0x02);
+  EXPECT_TRUE(group.Status());
+  EXPECT_TRUE(panel->ScheduleList()->GetItem(4)->Active());
 }
 
 }  // namespace panel::solvanta_user_groups_test
