@@ -148,6 +148,9 @@ void TSolvanta_AlarmPermission::SetAccessPermission(const TSolvantaAccessPermiss
 }
 
 void TSolvanta_AlarmPermission::SetAreaAssignment(const TSolvantaPartitionOptions& Value) {
+  // Every fill and list write hands each group its flags, nearly always the ones it holds:
+  // no flag differs, so none is stored and nothing is marked.
+  if (Value == FAreaAssignment) return;
   for (int k = 0; k < 32; ++k) SetAreaAssignmentItem(k, Value[static_cast<size_t>(k)]);
 }
 

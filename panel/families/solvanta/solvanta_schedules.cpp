@@ -10,6 +10,7 @@
 #include <array>
 #include <span>
 #include <type_traits>
+#include <typeinfo>
 
 #include "foundation/helpers.h"
 #include "panel/families/solvanta/solvanta_panel.h"
@@ -80,21 +81,12 @@ TSolvanta_PanelSchedule* ScheduleItem(TSolvantaScheduleList* List, uint32_t Reco
   return AsItem<TSolvanta_PanelSchedule>(List->foundation::THalvionObjectList::GetItem(static_cast<int>(RecordNo)));
 }
 
-// Load one of an interval's part: the group of record RecordNo into the list item, or with
-// IsDefault (from the default image) into Target when given.
-void LoadIntervalPart(TSolvanta& Panel, uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target,
-                      uint32_t Interval, TIntervalPart Part) {
-  TSolvanta_PanelSchedule* item = ScheduleItem(Panel.ScheduleList(), RecordNo);
-  if (!item) return;
-  TGroupRead read;
-  if (!Panel.RecordAccess().Read(kScheduleRecordType, RecordNo, Interval, kIntervalLength, IsDefault, read)) return;
-  TSolvanta_PanelSchedule* into = IsDefault ? Target : item;
-  if (!into) return;
-  // The interval's bytes (zeros where the group is shorter), taken before any setter runs: a
-  // setter may write the store, which ends the read's view.
-  std::array<uint8_t, kIntervalLength> da{};
-  std::copy_n(read.Bytes.begin(), std::min<size_t>(read.size(), kIntervalLength), da.begin());
-  TIntervalSchedule& interval = IntervalOf(*into, Interval);
+// Part of an interval taken from the interval's bytes DA into Into (the list item, or with
+// IsDefault the target), as a load one of it takes them; Item is the list item.
+void TakeStoredIntervalPart(TSolvanta& Panel, uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule& Item,
+                            TSolvanta_PanelSchedule& Into, uint32_t Interval, TIntervalPart Part,
+                            const std::array<uint8_t, kIntervalLength>& da) {
+  TIntervalSchedule& interval = IntervalOf(Into, Interval);
   switch (Part) {
     case TIntervalPart::Start:
     case TIntervalPart::End: {
@@ -114,12 +106,44 @@ void LoadIntervalPart(TSolvanta& Panel, uint32_t RecordNo, bool IsDefault, TSolv
       else
         interval.SetSchedule_EndTime(time);
       // Interval A marks the schedule used when its stored start has both bytes set.
-      if (Interval == 0 && !IsDefault && da[0] != 0 && da[1] != 0 && !item->Used()) item->SetUsed(true);
+      if (Interval == 0 && !IsDefault && da[0] != 0 && da[1] != 0 && !Item.Used()) Item.SetUsed(true);
       break;
     }
     case TIntervalPart::Days: interval.SetDaysSchedules(Panel.DecodeScheduleDays(da[4])); break;
-    case TIntervalPart::Holidays: SetHolidaysOf(*into, Interval, da[5]); break;
+    case TIntervalPart::Holidays: SetHolidaysOf(Into, Interval, da[5]); break;
   }
+}
+
+// A read's bytes are the store's own when it gave them in place (nothing made, nothing taken
+// from the defaults and stored): a second read of the group gives the same bytes. A read that
+// came through a copy (the group missing or short, perhaps filled from the default image and
+// stored, after which the next read may find other bytes) is made again by each field's load.
+bool ScheduleReadInPlace(const TGroupRead& Read) { return Read.Bytes.data() != Read.Spare.data(); }
+
+// The bytes of interval group Interval of record RecordNo (zeros where the group is shorter),
+// false when the read gives nothing; InPlace (when asked) tells ScheduleReadInPlace. Taken before any
+// setter runs: a setter may write the store, which ends the read's view.
+bool ReadInterval(TSolvanta& Panel, uint32_t RecordNo, bool IsDefault, uint32_t Interval,
+                  std::array<uint8_t, kIntervalLength>& da, bool* InPlace = nullptr) {
+  TGroupRead read;
+  if (!Panel.RecordAccess().Read(kScheduleRecordType, RecordNo, Interval, kIntervalLength, IsDefault, read)) return false;
+  da.fill(0);
+  std::copy_n(read.Bytes.begin(), std::min<size_t>(read.size(), kIntervalLength), da.begin());
+  if (InPlace) *InPlace = ScheduleReadInPlace(read);
+  return true;
+}
+
+// Load one of an interval's part: the group of record RecordNo into the list item, or with
+// IsDefault (from the default image) into Target when given.
+void LoadIntervalPart(TSolvanta& Panel, uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target,
+                      uint32_t Interval, TIntervalPart Part) {
+  TSolvanta_PanelSchedule* item = ScheduleItem(Panel.ScheduleList(), RecordNo);
+  if (!item) return;
+  std::array<uint8_t, kIntervalLength> da{};
+  if (!ReadInterval(Panel, RecordNo, IsDefault, Interval, da)) return;
+  TSolvanta_PanelSchedule* into = IsDefault ? Target : item;
+  if (!into) return;
+  TakeStoredIntervalPart(Panel, RecordNo, IsDefault, *item, *into, Interval, Part, da);
 }
 
 void FillIntervalPart(TSolvanta& Panel, uint32_t Interval, TIntervalPart Part) {
@@ -294,15 +318,53 @@ HRVS_SCHEDULE_INTERVAL_(D, 3)
 void TSolvanta::FillScheduleList() {
   // A schedule's fields are groups of its one record: it is found once for all of them, and
   // its fields are read in the order of the field fills (FillScheduleUsed to
-  // FillScheduleHolidaysD); none of them writes.
+  // FillScheduleHolidaysD); none of them writes, so the fields that share a group (used and
+  // active the flags group, the four parts of an interval its group) take their values from
+  // one read of it, in the order of their loads. A panel class that may load the active flag
+  // its own way gets that load called.
+  const bool ownLoads = typeid(*this) == typeid(TSolvanta);
   for (uint32_t r = kFirstScheduleRecord; r <= kLastScheduleRecord; ++r) {
     const TDataStreamManager::TRecordHold hold(DSMan(), kScheduleRecordType, r);
-    LoadScheduleUsed(*this, r);
-    LoadScheduleActive(r, false, nullptr);
+    TSolvanta_PanelSchedule* item = ScheduleItem(FScheduleList.get(), r);
+    // Every load below does nothing for a record without its item.
+    if (!item) continue;
+    TGroupRead flags;
+    const bool flagsRead =
+        ownLoads &&
+        RecordAccess().Read(kScheduleRecordType, r, kScheduleFlagsGroup, kScheduleFlagsLength, false, flags);
+    if (flagsRead && ScheduleReadInPlace(flags)) {
+      // LoadScheduleUsed, then LoadScheduleActive.
+      if (flags.size() != 0) {
+        const uint8_t stored = flags[0];
+        item->SetUsed((stored & 1u) != 0);
+        item->SetActive((stored >> 1 & 1u) != 0);
+      }
+    } else {
+      // LoadScheduleUsed as it read (or with its own read), then LoadScheduleActive's own.
+      if (!ownLoads)
+        LoadScheduleUsed(*this, r);
+      else if (flagsRead && flags.size() != 0)
+        item->SetUsed((flags[0] & 1u) != 0);
+      LoadScheduleActive(r, false, nullptr);
+    }
     LoadScheduleLabel(r, false, nullptr);
-    for (uint32_t interval = 0; interval < 4; ++interval)
-      for (TIntervalPart part : {TIntervalPart::Start, TIntervalPart::End, TIntervalPart::Days, TIntervalPart::Holidays})
-        LoadIntervalPart(*this, r, false, nullptr, interval, part);
+    static constexpr TIntervalPart kParts[] = {TIntervalPart::Start, TIntervalPart::End, TIntervalPart::Days,
+                                               TIntervalPart::Holidays};
+    for (uint32_t interval = 0; interval < 4; ++interval) {
+      std::array<uint8_t, kIntervalLength> da{};
+      bool inPlace = false;
+      size_t next = 0;
+      if (ReadInterval(*this, r, false, interval, da, &inPlace)) {
+        // The start's load as it read; the other parts from the same bytes, or each with its
+        // own read when these did not come in place.
+        TakeStoredIntervalPart(*this, r, false, *item, *item, interval, kParts[0], da);
+        for (next = 1; inPlace && next < std::size(kParts); ++next)
+          TakeStoredIntervalPart(*this, r, false, *item, *item, interval, kParts[next], da);
+      } else {
+        next = 1;
+      }
+      for (; next < std::size(kParts); ++next) LoadIntervalPart(*this, r, false, nullptr, interval, kParts[next]);
+    }
   }
   if (FScheduleList) FScheduleList->ResetChanged();
 }

@@ -3,6 +3,7 @@
 // record, their used flags and labels in pseudo groups of it. The users' links to their group
 // (group 1 of a user record), the groups' active flags and the user access cards.
 #include <algorithm>
+#include <typeinfo>
 
 #include "panel/families/solvanta/solvanta_panel.h"
 #include "panel/items/access_permissions.h"
@@ -159,9 +160,22 @@ const TRecordField<UG, uint32_t> kUGCodeEntrySchedule{
     [](UG& G, const uint32_t& V) { G.SetCodeEntrySchedule(V); },
     [](TGroupBytes DA) { return uint32_t{TByteCodec<0>::Decode(DA)} + 1; },
     [](const uint32_t& V, TDynArray& DA) { TByteCodec<0>::Encode(static_cast<uint8_t>(V - 1), DA); }};
+// The area flags as TAreaFlagsCodec reads them (bit k of byte j is area 8j + k + 1; the areas
+// past the group's bytes clear), a byte at a time: every fill and every default read of a
+// group decodes them.
+TSolvantaPartitionOptions DecodeUGAreas(TGroupBytes DA) {
+  TSolvantaPartitionOptions flags{};
+  const size_t bytes = std::min<size_t>(DA.size(), flags.size() / 8);
+  for (size_t j = 0; j < bytes; ++j) {
+    const unsigned b = DA[j];
+    for (unsigned k = 0; k < 8; ++k) flags[8 * j + k] = (b >> k & 1u) != 0;
+  }
+  return flags;
+}
+
 const TRecordField<UG, TSolvantaPartitionOptions> kUGAreas{
     kUserGroupRecordType, 4, kUGWordLength, false, [](const UG& G) { return G.AreaAssignment(); },
-    [](UG& G, const TSolvantaPartitionOptions& V) { G.SetAreaAssignment(V); }, &TAreaFlagsCodec::Decode,
+    [](UG& G, const TSolvantaPartitionOptions& V) { G.SetAreaAssignment(V); }, &DecodeUGAreas,
     &TAreaFlagsCodec::Encode};
 
 // The fields that share group 0 and group 1: each group is read and written once for all of
@@ -346,8 +360,11 @@ void TSolvanta::SetUserGroupLabel(uint32_t UserGroupNo, const std::string& Value
     return;
   if (UG* item = GroupItem(FAlarmPermissionList.get(), UserGroupNo))
     if (item->AlarmPermissionLabel() != Value) item->SetAlarmPermissionLabel(Value);
+  // The bytes StringToDynArray makes of Value (its first 32 characters, blank-padded), composed
+  // in place: each write of a group writes its label twice.
   RecordAccess().Compose(kUserGroupRecordType, UserGroupNo, kUGLabelGroup, [&](TDynArray& DA) {
-    TDataStreamManager::StringToDynArray(Value, DA, static_cast<int32_t>(kUGLabelLength));
+    DA.assign(kUGLabelLength, ' ');
+    std::copy_n(Value.begin(), std::min<size_t>(Value.size(), kUGLabelLength), DA.begin());
   });
 }
 
@@ -387,39 +404,114 @@ void TSolvanta::LoadAlarmPermissionActive(uint32_t UserGroupNo, bool IsDefault, 
 
 // ---- The list, the item and the defaults --------------------------------------------------------
 
+namespace {
+
+// The loads of a user group's fields in the order of the field fills, each from its first
+// list index (the used flags from group 2 on, the active flags from 1, the rest from 1).
+using TUGLoad = void (TSolvanta::*)(uint32_t, bool, UG*);
+struct TUGFieldLoad {
+  TUGLoad Load;
+  uint32_t First;
+};
+constexpr TUGFieldLoad kUGFieldLoads[] = {
+    {&TSolvanta::LoadUserGroupUsed, kFirstFreeUserGroup},
+    {&TSolvanta::LoadAlarmPermissionActive, 1},
+    {&TSolvanta::LoadUserGroupLabel, kMasterUserGroup},
+    {&TSolvanta::LoadUserGroupOptions1, kMasterUserGroup},
+    {&TSolvanta::LoadUserGroupOptions2, kMasterUserGroup},
+    {&TSolvanta::LoadUserGroupOptions3, kMasterUserGroup},
+    {&TSolvanta::LoadUserGroupOptions4, kMasterUserGroup},
+    {&TSolvanta::LoadUserGroupAccessOptions, kMasterUserGroup},
+    {&TSolvanta::LoadUserGroupAccessOptions2, kMasterUserGroup},
+    {&TSolvanta::LoadUserGroupAccessOptions3, kMasterUserGroup},
+    {&TSolvanta::LoadUserGroupAccessOptions4, kMasterUserGroup},
+    {&TSolvanta::LoadUserGroupToleranceWindow, kMasterUserGroup},
+    {&TSolvanta::LoadUserGroupCodeEntrySchedule, kMasterUserGroup},
+    {&TSolvanta::LoadUserGroupAreas, kMasterUserGroup},
+};
+
+// A read's bytes are the store's own when it gave them in place (nothing made, nothing taken
+// from the defaults and stored): a second read of the group gives the same bytes. A read that
+// came through a copy (the group missing or short, perhaps filled from the default image and
+// stored, after which the next read may find other bytes) is made again by each field's load.
+bool UGReadInPlace(const TGroupRead& Read) { return Read.Bytes.data() != Read.Spare.data(); }
+
+// The loads of Fields (sharing one group) of user group N into its list item, in order: from one
+// read of the group when the store gives it in place, else each field's load as it reads.
+template <class Value, size_t N>
+void LoadSharedGroup(const TRecordAccess& Access, const TAlarmPermissionList* List,
+                     const TRecordField<UG, Value>* const (&Fields)[N], uint32_t No) {
+  UG* item = GroupItem(List, No);
+  if (!item) return;
+  const TRecordField<UG, Value>& group = *Fields[0];
+  TGroupRead read;
+  if (Access.Read(group.RecordType, No, group.GroupID, group.Length, false, read)) {
+    if (UGReadInPlace(read)) {
+      // Every value is decoded before any goes in, as LoadGroupFields takes them.
+      Value values[N];
+      for (size_t i = 0; i < N; ++i) values[i] = Fields[i]->Decode(read.Bytes);
+      for (size_t i = 0; i < N; ++i) Fields[i]->Set(*item, std::move(values[i]));
+      return;
+    }
+    Fields[0]->Set(*item, Fields[0]->Decode(read.Bytes));
+  }
+  for (size_t i = 1; i < N; ++i) LoadOne(Access, List, *Fields[i], No, false, static_cast<UG*>(nullptr), 0);
+}
+
+}  // namespace
+
 void TSolvanta::FillAlarmPermissionList() {
   if (!FAlarmPermissionList) return;
   // A user group's fields are groups of its one record: it is found once for all of them, and
   // its fields are read in the order the field fills above take (each from its own first group),
-  // which is what the label padding writes in. Each field reads and writes its own record only.
-  using TLoad = void (TSolvanta::*)(uint32_t, bool, UG*);
-  struct TField {
-    TLoad Load;
-    uint32_t First;
-  };
-  static constexpr TField kFields[] = {
-      {&TSolvanta::LoadUserGroupUsed, kFirstFreeUserGroup},
-      {&TSolvanta::LoadAlarmPermissionActive, 1},
-      {&TSolvanta::LoadUserGroupLabel, kMasterUserGroup},
-      {&TSolvanta::LoadUserGroupOptions1, kMasterUserGroup},
-      {&TSolvanta::LoadUserGroupOptions2, kMasterUserGroup},
-      {&TSolvanta::LoadUserGroupOptions3, kMasterUserGroup},
-      {&TSolvanta::LoadUserGroupOptions4, kMasterUserGroup},
-      {&TSolvanta::LoadUserGroupAccessOptions, kMasterUserGroup},
-      {&TSolvanta::LoadUserGroupAccessOptions2, kMasterUserGroup},
-      {&TSolvanta::LoadUserGroupAccessOptions3, kMasterUserGroup},
-      {&TSolvanta::LoadUserGroupAccessOptions4, kMasterUserGroup},
-      {&TSolvanta::LoadUserGroupToleranceWindow, kMasterUserGroup},
-      {&TSolvanta::LoadUserGroupCodeEntrySchedule, kMasterUserGroup},
-      {&TSolvanta::LoadUserGroupAreas, kMasterUserGroup},
-  };
+  // which is what the label padding writes in. Each field reads and writes its own record only,
+  // and only the label (group 5) and the master's code-entry schedule (group 3) write: the
+  // fields that share group 6 (used, active), group 0 (the option bytes) or group 1 (the access
+  // bytes) take their values from one read of it, in the order of their loads. A panel class
+  // that may load a field its own way gets each load called.
+  const bool ownLoads = typeid(*this) == typeid(TSolvanta);
   for (int i = 1; i < FAlarmPermissionList->Count(); ++i) {
-    const TPanelAlarmPermission* group = FAlarmPermissionList->GetItem(i);
+    // The list's own items, through the cached cast rather than its GetItem's dynamic_cast.
+    const auto* group =
+        AsItem<TPanelAlarmPermission>(FAlarmPermissionList->foundation::THalvionObjectList::GetItem(i));
     if (!group) continue;
     const uint32_t n = group->AlarmPermissionID();
     const TDataStreamManager::TRecordHold hold(DSMan(), kUserGroupRecordType, n);
-    for (const TField& field : kFields)
-      if (static_cast<uint32_t>(i) >= field.First) (this->*field.Load)(n, false, nullptr);
+    if (!ownLoads) {
+      for (const TUGFieldLoad& field : kUGFieldLoads)
+        if (static_cast<uint32_t>(i) >= field.First) (this->*field.Load)(n, false, nullptr);
+      continue;
+    }
+    // LoadUserGroupUsed (from index 2 on), then LoadAlarmPermissionActive: both take group 6 of
+    // the item of a number from 2 to the last.
+    UG* flagged = i >= static_cast<int>(kFirstFreeUserGroup) && n >= kFirstFreeUserGroup &&
+                          n < static_cast<uint32_t>(FAlarmPermissionList->Count())
+                      ? GroupItem(FAlarmPermissionList.get(), n)
+                      : nullptr;
+    if (flagged) {
+      TGroupRead flags;
+      const bool read = RecordAccess().Read(kUserGroupRecordType, n, kUGUsed.GroupID, kUGUsed.Length, false, flags);
+      if (read && UGReadInPlace(flags)) {
+        const bool used = kUGUsed.Decode(flags.Bytes);
+        const bool active = kUGActive.Decode(flags.Bytes);
+        kUGUsed.Set(*flagged, used);
+        kUGActive.Set(*flagged, active);
+      } else {
+        if (read) kUGUsed.Set(*flagged, kUGUsed.Decode(flags.Bytes));
+        LoadAlarmPermissionActive(n, false, nullptr);
+      }
+    } else {
+      if (i >= static_cast<int>(kFirstFreeUserGroup)) LoadUserGroupUsed(n, false, nullptr);
+      LoadAlarmPermissionActive(n, false, nullptr);
+    }
+    LoadUserGroupLabel(n, false, nullptr);
+    if (n != 0) {
+      LoadSharedGroup(RecordAccess(), FAlarmPermissionList.get(), kUGOptionFields, n);
+      LoadSharedGroup(RecordAccess(), FAlarmPermissionList.get(), kUGAccessFields, n);
+    }
+    LoadUserGroupToleranceWindow(n, false, nullptr);
+    LoadUserGroupCodeEntrySchedule(n, false, nullptr);
+    LoadUserGroupAreas(n, false, nullptr);
   }
   FAlarmPermissionList->ResetChanged();
 }
@@ -429,7 +521,7 @@ void TSolvanta::GetUserGroupDefault(uint32_t UserGroupNo, TPanelAlarmPermission*
   DefaultUserGroup->SetAlarmPermissionID(UserGroupNo);
   DefaultUserGroup->SetUsed(false);
   DefaultUserGroup->SetStatus(false);
-  auto* target = dynamic_cast<UG*>(DefaultUserGroup);
+  auto* target = AsItem<UG>(DefaultUserGroup);
   if (!target) return;
   LoadUserGroupLabel(UserGroupNo, true, target);
   LoadUserGroupCodeEntrySchedule(UserGroupNo, true, target);
@@ -449,7 +541,7 @@ void TSolvanta::SetAlarmPermission(TPanelAlarmPermission* Value) {
   const TDataStreamManager::TRecordHold hold(DSMan(), kUserGroupRecordType, n);
   if (!Value->Used() && n >= kFirstFreeUserGroup) GetUserGroupDefault(n, Value);
   SetUserGroupLabel(n, Value->AlarmPermissionLabel());
-  auto* source = dynamic_cast<UG*>(Value);
+  auto* source = AsItem<UG>(Value);
   if (n == 0 || n >= 256 || !source) return;
   // The values first: Value may be the list's own item, which each writer changes.
   const TSolvantaAccessPermission& access = source->AccessPermission();

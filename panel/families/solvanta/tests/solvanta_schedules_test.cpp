@@ -14,6 +14,9 @@
 
 #include <cmath>
 #include <map>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace panel::solvanta_schedules_test {
 
@@ -559,6 +562,130 @@ TEST(SolvantaScheduleWrite, LeavesWhatThePartWritersLeave) {
         EXPECT_EQ(Stored(*byWrite, kScheduleType, c.id - 1, 2, 6)[0], 3);
       }
     }
+  }
+}
+
+// The schedule fill field by field: the used flags of every schedule, then for each record, held,
+// its active flag, its label and each interval's parts one load at a time.
+void FillSchedulesFieldByField(TSolvanta& Panel) {
+  Panel.FillScheduleUsed();
+  using TLoad = void (TSolvanta::*)(uint32_t, bool, TSolvanta_PanelSchedule*);
+  const TLoad parts[] = {
+      &TSolvanta::LoadScheduleStartTimeA, &TSolvanta::LoadScheduleEndTimeA, &TSolvanta::LoadScheduleDaysA,
+      &TSolvanta::LoadScheduleHolidaysA,  &TSolvanta::LoadScheduleStartTimeB, &TSolvanta::LoadScheduleEndTimeB,
+      &TSolvanta::LoadScheduleDaysB,      &TSolvanta::LoadScheduleHolidaysB,  &TSolvanta::LoadScheduleStartTimeC,
+      &TSolvanta::LoadScheduleEndTimeC,   &TSolvanta::LoadScheduleDaysC,      &TSolvanta::LoadScheduleHolidaysC,
+      &TSolvanta::LoadScheduleStartTimeD, &TSolvanta::LoadScheduleEndTimeD,   &TSolvanta::LoadScheduleDaysD,
+      &TSolvanta::LoadScheduleHolidaysD,
+  };
+  for (uint32_t r = 1; r <= 254; ++r) {
+    const TDataStreamManager::TRecordHold hold(Panel.DSMan(), kScheduleType, r);
+    Panel.LoadScheduleActive(r, false, nullptr);
+    Panel.LoadScheduleLabel(r, false, nullptr);
+    for (TLoad load : parts) (Panel.*load)(r, false, nullptr);
+  }
+  Panel.ScheduleList()->ResetChanged();
+}
+
+// A schedule as its handler sees it: its properties, intervals, flags and change mark.
+std::string ScheduleState(const TSolvanta_PanelSchedule& S) {
+  std::string state = ObjectBytes(S);
+  for (const TIntervalSchedule* i : {&S.ScheduleIntervalA(), &S.ScheduleIntervalB(), &S.ScheduleIntervalC(),
+                                     &S.ScheduleIntervalD()})
+    state += std::to_string(i->Schedule_StartTime()) + "-" + std::to_string(i->Schedule_EndTime()) + "/" +
+             std::to_string(BitSetToByte(i->DaysSchedules())) + ";";
+  for (uint32_t h : {S.HolidaysA(), S.HolidaysB(), S.HolidaysC(), S.HolidaysD()}) state += std::to_string(h) + ",";
+  state += S.Used() ? 'U' : '-';
+  state += S.Active() ? 'A' : '-';
+  state += S.Changed() ? 'C' : '-';
+  return state;
+}
+
+// The schedule list fill (one read of each group for the fields that share it) leaves the store,
+// the schedules and their change notices as the loads one field at a time leave them: records
+// missing, there whole, short groups, times that are no time of day, the start rule's used mark.
+TEST(SolvantaScheduleFill, LeavesWhatTheFieldLoadsLeave) {
+  using TGroups = std::vector<std::tuple<uint32_t, uint32_t, TDynArray>>;  // record, group, bytes
+  struct Case {
+    const char* what;
+    TGroups groups;
+    bool defaults = false;
+  };
+  const Case cases[] = {
+      {"no record", {}},
+      {"no record, defaults there", {}, true},
+      {"some groups, defaults there", {{10, 2, {0x01, 0x02, 0x03, 0x04, 0x05, 0x06}}, {11, 0, {0x08}}, {11, 5, {}}}, true},
+      {"whole records",
+       {{1, 0, {0x08, 0x1E, 0x11, 0x00, 0x7E, 0x03}}, {1, 1, {0x12, 0x00, 0x13, 0x00, 0x01, 0x00}},
+        {1, 2, {0x00, 0x00, 0x17, 0x3B, 0x80, 0x02}}, {1, 3, {0x01, 0x02, 0x03, 0x04, 0x05, 0x06}},
+        {1, 4, Blanks("Office hours")}, {1, 5, {0x03}}, {2, 0, {0x08, 0x00, 0x09, 0x00, 0x02, 0x00}},
+        {2, 5, {0x02}}, {254, 0, {0x00, 0x05, 0x01, 0x00, 0xFF, 0xFF}}, {254, 5, {0xFE}}}},
+      {"short groups",
+       {{3, 0, {0x08, 0x1E}}, {3, 1, {0x09}}, {3, 2, {}}, {3, 5, {}}, {4, 0, {0x07, 0x07, 0x08, 0x08, 0x7F}},
+        {4, 4, Zeros("Night")}}},
+      {"times that are no time of day",
+       {{5, 0, {24, 0x10, 0x11, 0x00, 0x02, 0x05}}, {5, 1, {0x09, 60, 0x0A, 0x00, 0x04, 0x00}},
+        {6, 3, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}}, {6, 5, {0x01}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder listFolder, fieldFolder;
+    TRecordTypeGroupList defaults;
+    if (c.defaults)
+      for (uint32_t record : {10u, 11u}) {
+        PutDefault(defaults, kScheduleType, record, 0, {0x07, 0x00, 0x13, 0x1E, 0x3E, 0x01});
+        PutDefault(defaults, kScheduleType, record, 1, {0x18, 0x00, 0x01, 0x00, 0x01, 0x02});
+        PutDefault(defaults, kScheduleType, record, 5, {0x03});
+      }
+    TPanelPtr<TSolvanta> byList = MakePanel(listFolder, defaults);
+    TPanelPtr<TSolvanta> byField = MakePanel(fieldFolder, defaults);
+    ASSERT_TRUE(byList && byField);
+    std::map<uint32_t, std::vector<std::string>> listNotes, fieldNotes;
+    auto prepare = [&c](TSolvanta& Panel, std::map<uint32_t, std::vector<std::string>>& Notes) {
+      for (const auto& [record, group, bytes] : c.groups)
+        Panel.DSMan()->SetRecord(kScheduleType, record, group, bytes, TDataType::dtFileAndDevice);
+      TSolvantaScheduleList& list = *Panel.ScheduleList();
+      for (int i = 0; i < list.Count(); ++i) {
+        TSolvanta_PanelSchedule* schedule = list.GetItem(i);
+        if (!schedule) continue;
+        // A new interval holds the time it was made at: both panels start from one time.
+        for (TIntervalSchedule* interval : {&schedule->ScheduleIntervalA(), &schedule->ScheduleIntervalB(),
+                                            &schedule->ScheduleIntervalC(), &schedule->ScheduleIntervalD()}) {
+          interval->SetSchedule_StartTime(At(1, 2));
+          interval->SetSchedule_EndTime(At(3, 4));
+        }
+        schedule->SetChanged(false);
+        schedule->SetOnChanged(
+            [&Notes, schedule](netmsg::TPersistent*) { Notes[schedule->No].push_back(ScheduleState(*schedule)); });
+      }
+    };
+    prepare(*byList, listNotes);
+    prepare(*byField, fieldNotes);
+    byList->FillScheduleList();
+    FillSchedulesFieldByField(*byField);
+    EXPECT_EQ(StoreBytes(*byList), StoreBytes(*byField));
+    EXPECT_EQ(listNotes, fieldNotes);
+    if (!c.groups.empty()) {
+      EXPECT_FALSE(listNotes.empty());
+    }
+    const TSolvantaScheduleList& listSchedules = *byList->ScheduleList();
+    const TSolvantaScheduleList& fieldSchedules = *byField->ScheduleList();
+    ASSERT_EQ(listSchedules.Count(), fieldSchedules.Count());
+    for (int i = 0; i < listSchedules.Count(); ++i)
+      EXPECT_EQ(ScheduleState(*listSchedules.GetItem(i)), ScheduleState(*fieldSchedules.GetItem(i))) << i;
+  }
+}
+
+// A schedule's label is stored as StringToDynArray makes it of the label's bytes (the low 8
+// bits of each character): the first 32, blank-padded.
+TEST_F(SolvantaSchedulesTest, LabelWriteStoresTheLabelAsStringToDynArray) {
+  const std::string texts[] = {"Shift", std::string(31, 'x'), std::string(32, 'y'), std::string(41, 'z'),
+                               "Caf\xC3\xA9 \xE2\x82\xAC"};
+  for (const std::string& text : texts) {
+    panel->SetAccessSchedulesLabel(12, text);
+    TDynArray expected;
+    TDataStreamManager::StringToDynArray(LabelBytes(netmsg::Utf8ToWide(text)), expected, 32);
+    EXPECT_EQ(Stored(*panel, kScheduleType, 11, 4, 32), expected) << text;
   }
 }
 

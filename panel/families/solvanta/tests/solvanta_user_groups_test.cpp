@@ -9,9 +9,15 @@
 #include "panel/items/alarm_permissions.h"
 #include "panel/items/door_groups.h"
 #include "panel/items/solvanta_users.h"
+#include "panel/items/schedules.h"
 #include "panel/items/user_cards.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace panel::solvanta_user_groups_test {
 
@@ -389,6 +395,184 @@ TEST(SolvantaUserGroupWrite, LeavesWhatTheFieldWritersLeave) {
     EXPECT_EQ(ObjectBytes(*byItem->GetAlarmPermissionList()->GetItem(static_cast<int>(c.n))),
               ObjectBytes(*byField->GetAlarmPermissionList()->GetItem(static_cast<int>(c.n))));
   }
+}
+
+// The list fill field by field: for each group from list index 1, its record held, every
+// field's load in the order of the field fills (the used flags from index 2 on).
+void FillUserGroupsFieldByField(TSolvanta& Panel) {
+  TAlarmPermissionList& list = *Panel.GetAlarmPermissionList();
+  using TLoad = void (TSolvanta::*)(uint32_t, bool, TSolvanta_AlarmPermission*);
+  const std::pair<TLoad, int> loads[] = {
+      {&TSolvanta::LoadUserGroupUsed, 2},           {&TSolvanta::LoadAlarmPermissionActive, 1},
+      {&TSolvanta::LoadUserGroupLabel, 1},          {&TSolvanta::LoadUserGroupOptions1, 1},
+      {&TSolvanta::LoadUserGroupOptions2, 1},       {&TSolvanta::LoadUserGroupOptions3, 1},
+      {&TSolvanta::LoadUserGroupOptions4, 1},       {&TSolvanta::LoadUserGroupAccessOptions, 1},
+      {&TSolvanta::LoadUserGroupAccessOptions2, 1}, {&TSolvanta::LoadUserGroupAccessOptions3, 1},
+      {&TSolvanta::LoadUserGroupAccessOptions4, 1}, {&TSolvanta::LoadUserGroupToleranceWindow, 1},
+      {&TSolvanta::LoadUserGroupCodeEntrySchedule, 1}, {&TSolvanta::LoadUserGroupAreas, 1},
+  };
+  for (int i = 1; i < list.Count(); ++i) {
+    const TPanelAlarmPermission* group = list.GetItem(i);
+    if (!group) continue;
+    const uint32_t n = group->AlarmPermissionID();
+    const TDataStreamManager::TRecordHold hold(Panel.DSMan(), 4, n);
+    for (const auto& [load, first] : loads)
+      if (i >= first) (Panel.*load)(n, false, nullptr);
+  }
+  list.ResetChanged();
+}
+
+// A user group as its handler sees it: its properties (without the GUID each panel makes for
+// its own groups), areas, flags and change mark.
+std::string GroupState(const TSolvanta_AlarmPermission& Group) {
+  std::string state = ObjectBytes(Group);
+  for (size_t at = state.find('{'); at != std::string::npos; at = state.find('{', at + 1))
+    if (at + 38 <= state.size() && state[at + 37] == '}') state.replace(at, 38, 38, '-');
+  for (bool area : Group.AreaAssignment()) state += area ? '1' : '0';
+  state += Group.Used() ? 'U' : '-';
+  state += Group.Status() ? 'A' : '-';
+  state += Group.Changed() ? 'C' : '-';
+  return state;
+}
+
+// The list fill of the user groups (one read for the fields that share a group) leaves the
+// store, the items and their change notices as the loads one field at a time leave them:
+// records missing, there whole, short, with blank labels (padded by the fill) or a master
+// group whose code-entry schedule the fill corrects, defaults there or not.
+TEST(SolvantaUserGroupFill, LeavesWhatTheFieldLoadsLeave) {
+  using TGroups = std::vector<std::tuple<uint32_t, uint32_t, TDynArray>>;  // record, group, bytes
+  struct Case {
+    const char* what;
+    TGroups groups;
+    bool defaults;
+  };
+  const Case cases[] = {
+      {"no record", {}, false},
+      {"no record, defaults there", {}, true},
+      {"whole records",
+       {{1, 0, {0x0D, 1, 2, 3}}, {1, 1, {0x59, 4, 5, 6}}, {1, 2, {7}}, {1, 3, {0}}, {1, 4, {0, 0, 0, 0}},
+        {1, 5, Blanks("Owners")}, {1, 6, {0x03}},
+        {2, 0, {0xF3, 0x10, 0x20, 0x30}}, {2, 1, {0x1B, 0x40, 0x50, 0x60}}, {2, 2, {9}}, {2, 3, {4}},
+        {2, 4, {0x81, 0x00, 0x40, 0x01}}, {2, 5, Blanks("Guards")}, {2, 6, {0x01}},
+        {3, 0, {0, 0, 0, 0}}, {3, 1, {0, 0, 0, 0}}, {3, 4, {0xFF, 0xFF, 0xFF, 0xFF}}, {3, 5, Blanks("Night")},
+        {3, 6, {0x02}}, {4, 6, {0x03}}, {4, 5, Zeros("  Day shift")}, {255, 6, {0xFF}}, {255, 0, {0xAA, 0xBB, 0xCC, 0xDD}}},
+       false},
+      {"short groups",
+       {{5, 0, {0x0D}}, {5, 1, {}}, {5, 4, {0xFF, 0x01}}, {5, 6, {}}, {6, 0, {0x01, 0x02}}, {6, 4, {0x80}},
+        {6, 6, {0x03, 0x07}}, {7, 1, {0x99, 0x01, 0x02}}, {7, 5, Blanks("")}},
+       true},
+      {"the master group's schedule corrected", {{1, 3, {5}}, {1, 6, {0x00}}, {2, 3, {7}}}, true},
+      {"flags only", {{8, 6, {0x01}}, {9, 6, {0x02}}, {10, 6, {0x00}}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder listFolder, fieldFolder;
+    TRecordTypeGroupList defaults;
+    if (c.defaults) {
+      PutDefault(defaults, 4, 5, 0, {0x0D, 0x21, 0x22, 0x23});
+      PutDefault(defaults, 4, 5, 6, {0x03});
+      PutDefault(defaults, 4, 9, 1, {0x41, 0x42, 0x43, 0x44});
+      PutDefault(defaults, 4, 9, 5, Blanks("Default"));
+      PutDefault(defaults, 4, 9, 4, {0x0F, 0, 0, 0x80});
+    }
+    TPanelPtr<TSolvanta> byList = MakePanel(listFolder, defaults);
+    TPanelPtr<TSolvanta> byField = MakePanel(fieldFolder, defaults);
+    ASSERT_TRUE(byList && byField);
+    for (TSolvanta* panel : {byList.get(), byField.get()})
+      for (const auto& [record, group, bytes] : c.groups)
+        panel->DSMan()->SetRecord(4, record, group, bytes, TDataType::dtFileAndDevice);
+    std::map<uint32_t, std::vector<std::string>> listNotes, fieldNotes;
+    auto note = [](TSolvanta& Panel, std::map<uint32_t, std::vector<std::string>>& Notes) {
+      TAlarmPermissionList& list = *Panel.GetAlarmPermissionList();
+      for (int i = 0; i < list.Count(); ++i)
+        if (auto* group = dynamic_cast<TSolvanta_AlarmPermission*>(list.GetItem(i)))
+          group->SetOnChanged([&Notes, group](netmsg::TPersistent*) { Notes[group->No].push_back(GroupState(*group)); });
+    };
+    note(*byList, listNotes);
+    note(*byField, fieldNotes);
+    byList->FillAlarmPermissionList();
+    FillUserGroupsFieldByField(*byField);
+    EXPECT_EQ(StoreBytes(*byList), StoreBytes(*byField));
+    EXPECT_EQ(listNotes, fieldNotes);
+    EXPECT_FALSE(listNotes.empty());
+    const TAlarmPermissionList& listGroups = *byList->GetAlarmPermissionList();
+    const TAlarmPermissionList& fieldGroups = *byField->GetAlarmPermissionList();
+    ASSERT_EQ(listGroups.Count(), fieldGroups.Count());
+    for (int i = 0; i < listGroups.Count(); ++i)
+      EXPECT_EQ(GroupState(*dynamic_cast<TSolvanta_AlarmPermission*>(listGroups.GetItem(i))),
+                GroupState(*dynamic_cast<TSolvanta_AlarmPermission*>(fieldGroups.GetItem(i))))
+          << i;
+  }
+}
+
+// The area flags of a group's record: bit k of byte j is area 8j + k + 1, the areas past a short
+// group's bytes clear; a fill hands a group the flags it holds without marking it.
+TEST_F(SolvantaUserGroupsTest, AreaFlagsFromTheRecord) {
+  const std::pair<TDynArray, std::vector<int>> cases[] = {
+      {{0x81, 0x00, 0x40, 0x01}, {1, 8, 23, 25}},
+      {{0xFF, 0x01}, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {{0x00, 0x00, 0x00, 0x80}, {32}},
+      {{0x00}, {}},
+  };
+  for (const auto& [bytes, areas] : cases) {
+    Put(4, 6, 4, bytes);
+    panel->LoadUserGroupAreas(6, false, nullptr);
+    TSolvantaPartitionOptions expected{};
+    for (int area : areas) expected[static_cast<size_t>(area - 1)] = true;
+    EXPECT_EQ(Group(6).AreaAssignment(), expected);
+    Group(6).SetChanged(false);
+    panel->LoadUserGroupAreas(6, false, nullptr);
+    EXPECT_FALSE(Group(6).Changed());
+  }
+}
+
+// A group's label is stored as StringToDynArray makes it: its first 32 bytes, blank-padded.
+TEST_F(SolvantaUserGroupsTest, LabelWriteStoresTheTextAsStringToDynArray) {
+  const std::string texts[] = {"", "Guards", std::string(31, 'x'), std::string(32, 'y'), std::string(41, 'z'),
+                               "Caf\xC3\xA9 \x01\x7F", std::string("a\0b", 3)};
+  for (const std::string& text : texts) {
+    panel->SetUserGroupLabel(11, text);
+    TDynArray expected;
+    TDataStreamManager::StringToDynArray(text, expected, 32);
+    EXPECT_EQ(Stored(*panel, 4, 11, 5, 32), expected) << text;
+  }
+}
+
+// A panel class that loads fields its own way: the fills call each of its loads, for every
+// group and schedule the loads one field at a time would take.
+class LoadCountingSolvanta : public TSolvanta {
+ public:
+  int Options2 = 0, Active = 0, ScheduleActive = 0;
+  void LoadUserGroupOptions2(uint32_t No, bool IsDefault, TSolvanta_AlarmPermission* Target) override {
+    ++Options2;
+    TSolvanta::LoadUserGroupOptions2(No, IsDefault, Target);
+  }
+  void LoadAlarmPermissionActive(uint32_t No, bool IsDefault, TSolvanta_AlarmPermission* Target) override {
+    ++Active;
+    TSolvanta::LoadAlarmPermissionActive(No, IsDefault, Target);
+  }
+  void LoadScheduleActive(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) override {
+    ++ScheduleActive;
+    TSolvanta::LoadScheduleActive(RecordNo, IsDefault, Target);
+  }
+};
+
+TEST(SolvantaUserGroupFill, APanelClassOfItsOwnGetsEachLoadCalled) {
+  TPanelPtr<LoadCountingSolvanta> panel = CreatePanelObject<LoadCountingSolvanta>();
+  ASSERT_TRUE(panel);
+  panel->DSMan()->SetRecord(4, 3, 0, {0x01, 0x02, 0x03, 0x04}, TDataType::dtFileAndDevice);
+  panel->DSMan()->SetRecord(4, 3, 6, {0x02}, TDataType::dtFileAndDevice);
+  panel->DSMan()->SetRecord(7, 4, 5, {0x03}, TDataType::dtFileAndDevice);
+  panel->FillAlarmPermissionList();
+  panel->FillScheduleList();
+  const int groups = panel->GetAlarmPermissionList()->Count();
+  EXPECT_EQ(panel->Options2, groups - 1);
+  EXPECT_EQ(panel->Active, groups - 1);
+  EXPECT_EQ(panel->ScheduleActive, 254);
+  auto& group = *dynamic_cast<TSolvanta_AlarmPermission*>(panel->GetAlarmPermissionList()->GetItem(3));
+  EXPECT_EQ(group.UserGroupOptions2(), 0x02);
+  EXPECT_TRUE(group.Status());
+  EXPECT_TRUE(panel->ScheduleList()->GetItem(4)->Active());
 }
 
 }  // namespace panel::solvanta_user_groups_test
