@@ -407,6 +407,59 @@ TEST_F(DataStreamManagerTest, LabelPaddingKeepsEachImageItsOwnLabel) {
   EXPECT_EQ(dsm.GetRecordDSL(0, 99)->GetDataStream(12), nullptr);
 }
 
+// Differing images whose labels are both padded are judged once for a length; a change of
+// either image afterwards (whichever way it is made) has the next read pad the changed label
+// again, as the first read did.
+TEST_F(DataStreamManagerTest, LabelPaddingJudgesAgainAfterAnImageChanges) {
+  const TDynArray edit = bytes("Edit2");
+  TDSMemoryStream unpadded;
+  unpadded.SetBytes(edit);
+  struct Change {
+    const char* what;
+    std::function<void(TEepromData&)> change;
+    bool fileChanged;  // else the device image
+  };
+  const Change changes[] = {
+      {"SetRecord, file", [&](TEepromData&) { dsm.SetRecord(0, 1, 12, edit, TDataType::dtFile); }, true},
+      {"SetRecord, device", [&](TEepromData&) { dsm.SetRecord(0, 1, 12, edit, TDataType::dtDeviceOnly); }, false},
+      {"file image in place", [&](TEepromData& e) { std::memcpy(e.FileData().Memory(), edit.data(), 32); }, true},
+      {"device image in place", [&](TEepromData& e) { std::memcpy(e.DeviceData().Memory(), edit.data(), 32); },
+       false},
+      {"file bytes replaced", [&](TEepromData& e) { e.ReplaceFileEepromBytes(0, &unpadded); }, true},
+      {"device bytes replaced", [&](TEepromData& e) { e.ReplaceDeviceEepromBytes(0, &unpadded); }, false},
+      {"file block", [&](TEepromData& e) { e.SetFileEepromBlock(0, std::span<const uint8_t>(edit), 0xFF); }, true},
+      {"device image set", [&](TEepromData& e) { e.SetDeviceEeprom(edit); }, false},
+  };
+  for (const bool view : {false, true}) {
+    for (const Change& c : changes) {
+      SCOPED_TRACE(std::string(c.what) + (view ? ", read in place" : ", padded"));
+      dsm.SetRecord(0, 1, 12, blanks("Panel"), TDataType::dtFileAndDevice);
+      dsm.SetRecord(0, 1, 12, blanks("Edited"), TDataType::dtFile);
+      auto pad = [&] {
+        if (view) {
+          bool fromDefaults = false;
+          ASSERT_TRUE(RetrieveLabelGroupView(&dsm, 0, 1, 12, 32, fromDefaults, false, [](std::span<const uint8_t>) {}));
+        } else {
+          dsm.PadLabelWithBlancs(0, 1, 12, 32);
+        }
+      };
+      int writes = 0;
+      dsm.OnDataDifferent = [&](void*) { ++writes; };
+      pad();
+      pad();  // judged already: nothing written
+      EXPECT_EQ(writes, 0);
+      c.change(*dsm.GetRecordDSL(0, 1)->GetDataStream(12)->EepromData());
+      pad();
+      dsm.OnDataDifferent = nullptr;
+      TDynArray file, device;
+      dsm.GetRecord(0, 1, 12, file, 32, 0, TDataType::dtFile);
+      dsm.GetRecord(0, 1, 12, device, 32, 0, TDataType::dtDevice);
+      EXPECT_EQ(file, c.fileChanged ? blanks("Edit2") : blanks("Edited"));
+      EXPECT_EQ(device, c.fileChanged ? blanks("Panel") : blanks("Edit2"));
+    }
+  }
+}
+
 // A label read pads the store's label group on the group the read found: each image in its
 // own bytes, a label the store lacked (read from the defaults) into both, none from the
 // default image itself. The read that hands the bytes to a decoder (in place where it can,
