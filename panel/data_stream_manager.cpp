@@ -773,14 +773,9 @@ void TDataStreamManager::PadLabelImages(TDataStream& Group, uint32_t RecordType,
   size_t deviceEnd = 0;
   if (UseFileEeprom && e.ImagesAlike()) {
     fileEnd = deviceEnd = padEnd(Known && Known->Bytes == deviceImage.Memory() ? deviceImage : fileImage);
-  } else if (UseFileEeprom && e.LabelPaddedInBoth(DALength)) {
-    // Differing images judged already at this length and unchanged since: nothing to pad.
-    return;
   } else {
     fileEnd = padEnd(fileImage);
     deviceEnd = padEnd(deviceImage);
-    // Both padded already: a later read of the label judges nothing until either image changes.
-    if (UseFileEeprom && fileEnd == length && deviceEnd == length) e.NoteLabelPaddedInBoth(DALength);
   }
   TDynArray out;
   if (fileEnd < length) padded(fileImage.Memory(), fileEnd, out);

@@ -296,8 +296,6 @@ class TDataStreamManager {
     if (DALength <= 0) return;
     if (Known.Padded && UseFileEeprom && static_cast<size_t>(DALength) == Known.Count) {
       const TEepromData& e = *Group.EepromData();
-      // Differing images both noted padded at this length (see PadLabelImages).
-      if (e.LabelPaddedInBoth(DALength)) return;
       // PadLabelImages judges alike images by the one Known judged, which then stays as it is.
       const TDSMemoryStream& image = Known.Bytes == e.DeviceData().Memory() ? e.DeviceData() : e.FileData();
       if (e.ImagesAlike() && Known.Bytes == image.Memory() && static_cast<size_t>(image.Size()) >= Known.Count)

@@ -122,24 +122,24 @@ uint32_t TEepromData::GetDeviceEeprom(TDynArray& DA) const { return GetImage(FDe
 uint32_t TEepromData::GetTempFileEeprom(TDynArray& DA) const { return GetImage(FTempFileData, DA); }
 
 void TEepromData::SetFileEeprom(const TDynArray& DA) {
-  ForgetImages();
+  FImagesAlike = TAlike::Unknown;
   SetImage(FFileData, DA);
 }
 void TEepromData::SetTempFileEeprom(const TDynArray& DA) { SetImage(FTempFileData, DA); }
 
 void TEepromData::SetDeviceEeprom(const TDynArray& DA) {
-  ForgetImages();
+  FImagesAlike = TAlike::Unknown;
   if (DA.empty()) return;
   FDeviceData.SetBytes(DA);
   DeviceDataSize = static_cast<uint32_t>(FDeviceData.Size());
 }
 
 void TEepromData::SetFileEepromSize(uint32_t Count, uint8_t DefaultValue) {
-  ForgetImages();
+  FImagesAlike = TAlike::Unknown;
   SetImageSize(FFileData, Count, DefaultValue);
 }
 void TEepromData::SetDeviceEepromSize(uint32_t Count, uint8_t DefaultValue) {
-  ForgetImages();
+  FImagesAlike = TAlike::Unknown;
   SetImageSize(FDeviceData, Count, DefaultValue);
 }
 void TEepromData::SetTempFileEepromSize(uint32_t Count, uint8_t DefaultValue) {
@@ -188,7 +188,7 @@ bool TEepromData::SetFileEepromBlock(int64_t Start, TDynArray& DA, uint8_t BitsU
 }
 
 bool TEepromData::SetFileEepromBlock(int64_t Start, std::span<const uint8_t> Bytes, uint8_t BitsUsed) {
-  ForgetImages();
+  FImagesAlike = TAlike::Unknown;
   const auto count = static_cast<int64_t>(Bytes.size());
   if (!RangeInside(Start, count, FFileData.Size())) return false;
   uint8_t* old = FFileData.Memory() + Start;
@@ -250,11 +250,11 @@ bool TEepromData::GetTempFileEepromBytes(int64_t StartAddress, int64_t nCount, T
   return GetImageBytes(FTempFileData, StartAddress, nCount, MS);
 }
 bool TEepromData::ReplaceFileEepromBytes(int64_t StartAddress, const TDSMemoryStream* MS) {
-  ForgetImages();
+  FImagesAlike = TAlike::Unknown;
   return ReplaceImageBytes(FFileData, StartAddress, MS);
 }
 bool TEepromData::ReplaceDeviceEepromBytes(int64_t StartAddress, const TDSMemoryStream* MS) {
-  ForgetImages();
+  FImagesAlike = TAlike::Unknown;
   return ReplaceImageBytes(FDeviceData, StartAddress, MS);
 }
 bool TEepromData::ReplaceTempFileEepromBytes(int64_t StartAddress, const TDSMemoryStream* MS) {
@@ -266,7 +266,7 @@ void TEepromData::Assign(const netmsg::TPersistent& Source) {
   TItemData::Assign(Source);
   const auto* source = dynamic_cast<const TEepromData*>(&Source);
   if (!source) return;
-  ForgetImages();
+  FImagesAlike = TAlike::Unknown;
   FTempFileData.CopyContent(source->FTempFileData);
   FFileData.CopyContent(source->FFileData);
   FDeviceData.CopyContent(source->FDeviceData);
@@ -280,14 +280,14 @@ void TEepromData::Init() {
   TItemData::Init();
   TempFileDataSize = FileDataSize = DeviceDataSize = 0;
   EepromAreDifferent = false;
-  ForgetImages();
+  FImagesAlike = TAlike::Unknown;
   FTempFileData.Clear();
   FFileData.Clear();
   FDeviceData.Clear();
 }
 
 void TEepromData::Read_Data(TDSReader& reader) {
-  ForgetImages();
+  FImagesAlike = TAlike::Unknown;
   TItemData::Read_Data(reader);
   dsio::ReadObjectHeader(reader, *this);
   if (!dsio::ReadClassNameIs(reader, ClassName())) return;
@@ -309,7 +309,7 @@ void TEepromData::Write_Data(TDSWriter& writer) {
 }
 
 bool TEepromData::Read_BinaryData(TDSMemoryStream& ms) {
-  ForgetImages();
+  FImagesAlike = TAlike::Unknown;
   uint8_t different;
   if (!dsio::ReadU8(ms, different)) return false;
   EepromAreDifferent = different != 0;

@@ -91,24 +91,16 @@ class TEepromData : public TItemData {
   // above, in the room its alignment leaves.
   enum class TAlike : uint8_t { Unknown, Alike, Different };
   mutable TAlike FImagesAlike = TAlike::Unknown;
-  // A label length for which the file and the device image were both found to hold their
-  // label padded already (0: none noted), noted by a reader's padding (so mutable); forgotten
-  // with ImagesAlike's answer, at every change of either image.
-  mutable uint16_t FPaddedLabelLength = 0;
-  void ForgetImages() {
-    FImagesAlike = TAlike::Unknown;
-    FPaddedLabelLength = 0;
-  }
 
  public:
   TDSMemoryStream& TempFileData() { return FTempFileData; }
   // The file and device images to change: each forgets that the two are known alike.
   TDSMemoryStream& FileData() {
-    ForgetImages();
+    FImagesAlike = TAlike::Unknown;
     return FFileData;
   }
   TDSMemoryStream& DeviceData() {
-    ForgetImages();
+    FImagesAlike = TAlike::Unknown;
     return FDeviceData;
   }
   const TDSMemoryStream& TempFileData() const { return FTempFileData; }
@@ -143,13 +135,6 @@ class TEepromData : public TItemData {
   bool ImagesAlike() const {
     if (FImagesAlike == TAlike::Unknown) CompareImages();
     return FImagesAlike == TAlike::Alike;
-  }
-  // Whether both the file and the device image are noted to hold their label padded to
-  // Length already (their first Length bytes a label's own bytes, then blanks, no zero byte;
-  // or a label of Length characters); kept like ImagesAlike's answer. Length 0 is never noted.
-  bool LabelPaddedInBoth(int32_t Length) const { return Length > 0 && FPaddedLabelLength == Length; }
-  void NoteLabelPaddedInBoth(int32_t Length) const {
-    FPaddedLabelLength = Length > 0 && Length <= 0xFFFF ? static_cast<uint16_t>(Length) : 0;
   }
 
   // Byte ranges are taken in 64 bits: a negative start or length, or one whose end passes

@@ -407,9 +407,9 @@ TEST_F(DataStreamManagerTest, LabelPaddingKeepsEachImageItsOwnLabel) {
   EXPECT_EQ(dsm.GetRecordDSL(0, 99)->GetDataStream(12), nullptr);
 }
 
-// Differing images whose labels are both padded are judged once for a length; a change of
-// either image afterwards (whichever way it is made) has the next read pad the changed label
-// again, as the first read did.
+// Differing images whose labels are both padded write nothing, however often padded; a
+// change of either image afterwards (whichever way it is made) has the next padding pad the
+// changed label, as a first one would (so any answer kept about the images must go with it).
 TEST_F(DataStreamManagerTest, LabelPaddingJudgesAgainAfterAnImageChanges) {
   const TDynArray edit = bytes("Edit2");
   TDSMemoryStream unpadded;
