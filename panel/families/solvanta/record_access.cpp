@@ -3,6 +3,8 @@
 #include "foundation/helpers.h"
 #include "netmsg/persistent_stream.h"
 
+#include <algorithm>
+
 namespace panel {
 
 namespace {
@@ -20,12 +22,7 @@ namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // A hexadecimal digit's value; a character that is no hex digit counts 0.
-uint8_t HexDigitOrZero(char C) {
-  if (C >= '0' && C <= '9') return static_cast<uint8_t>(C - '0');
-  if (C >= 'A' && C <= 'F') return static_cast<uint8_t>(C - 'A' + 10);
-  if (C >= 'a' && C <= 'f') return static_cast<uint8_t>(C - 'a' + 10);
-  return 0;
-}
+uint8_t HexDigitOrZero(char C) { return static_cast<uint8_t>(std::max(0, foundation::HexDigitValue(C))); }
 
 }  // namespace
 
