@@ -162,6 +162,9 @@ class TSolvantaUserSlots {
   solvanta_kept::TSelectionValues SelectionValues() const;
   // Whether a comparison of the selection with one numbered No holding Values finds them equal.
   bool SelectionIs(uint32_t No, const solvanta_kept::TSelectionValues& Values) const;
+  // The selection and slot objects as far as they were made (null for one kept as values).
+  const TUserCardSelection* MadeSelection() const { return FSelection.Made(); }
+  const TSolvanta_CardRemote* MadeSlot(int Index) const { return FSlots[static_cast<size_t>(Index)].Made(); }
   const std::string& SlotSiteCode(int Index) const;
   const std::string& SlotRemoteSerial(int Index) const;
   // The setters of slot Index's texts: a different text stored (cut as the setter cuts it), the

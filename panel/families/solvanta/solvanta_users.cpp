@@ -994,16 +994,33 @@ void PrefetchUserRecordStages(const TDataStreamManager& Store, const TRecordType
       }
 }
 
-// The label a user's fill compares with the one read (its characters are apart from the
-// user item): the user item twelve places on, the label's text object eight on and its
-// characters four on, each stage taking the lines the one before brought in; a hint only.
+// What a user's fill compares with the values read, apart from one another: the user item
+// twelve places on; the label's text object eight on; the label's characters and every line of
+// the user item (its fields are spread over some twenty lines) four on; the card selection and
+// the first two card slots, objects of their own once made, and their texts two on. Each stage
+// takes the lines the one before brought in; a hint only (nothing is made or changed).
 void PrefetchUserLabelStages(const TUserlist& Users, int Index) {
   if (Index + 12 < Users.Count()) PrefetchLine(static_cast<const char*>(
       static_cast<const void*>(Users.netmsg::TPersistentObjectList::GetItem(Index + 12))));
   if (const TPanelUser* ahead = RecordItem<TPanelUser>(&Users, static_cast<uint32_t>(Index + 8), 0))
     PrefetchLines(&ahead->UserLabel(), 1);
-  if (const TPanelUser* ahead = RecordItem<TPanelUser>(&Users, static_cast<uint32_t>(Index + 4), 0))
+  if (const TPanelUser* ahead = RecordItem<TPanelUser>(&Users, static_cast<uint32_t>(Index + 4), 0)) {
     PrefetchLines(ahead->UserLabel().data(), 1);
+    const char* at = reinterpret_cast<const char*>(ahead);
+    for (size_t line = 0; line < sizeof(TSolvanta_User); line += 64) PrefetchLine(at + line);
+  }
+  if (TPanelUser* ahead = RecordItem<TPanelUser>(&Users, static_cast<uint32_t>(Index + 2), 0))
+    WithUser(ahead, [](const auto& U) {
+      const TSolvantaUserSlots& slots = U.KeptSlots();
+      if (const TUserCardSelection* selection = slots.MadeSelection()) PrefetchLines(selection, 3);
+      for (int s = 0; s < 2; ++s)
+        if (const TSolvanta_CardRemote* slot = slots.MadeSlot(s)) {
+          for (const std::string* text : {&slot->CardSiteCode(), &slot->CardRemoteSerial()}) {
+            PrefetchLine(reinterpret_cast<const char*>(text));
+            PrefetchLine(text->data());
+          }
+        }
+    });
 }
 
 }  // namespace
