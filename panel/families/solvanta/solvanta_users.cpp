@@ -966,9 +966,10 @@ class TStoredUsers {
 // after the other. They are asked for ahead in stages for the user at place Index of the list
 // (user n's record presumed at place n - 1 of Users; another record there is passed by): the
 // record sixteen users ahead, its array of groups eight ahead, the groups four ahead, the
-// EEPROM items' images two ahead, each stage taking the lines the one before brought in. A
-// hint only: no value is read and nothing is made (the EEPROM look-ups note what they find,
-// as the fill's own reads do). The store is asked again at every user: a fill may write it.
+// EEPROM items' images two ahead, the images' bytes one ahead, each stage taking the lines the
+// one before brought in. A hint only: no value is read and nothing is made (the EEPROM
+// look-ups note what they find, as the fill's own reads do). The store is asked again at every
+// user: a fill may write it.
 void PrefetchUserRecordStages(const TDataStreamManager& Store, const TRecordTypeList& Users, int Index) {
   if (Index + 16 < Users.Count()) PrefetchLines(Users.Items(Index + 16), 3);
   if (const TDataStreamList* ahead = TStoredUsers::Presumed(Users, Index + 8)) {
@@ -992,6 +993,17 @@ void PrefetchUserRecordStages(const TDataStreamManager& Store, const TRecordType
         PrefetchLine(image);
         PrefetchLine(image + 31);
       }
+  if (const TDataStreamList* ahead = TStoredUsers::Presumed(Users, Index + 1))
+    for (const auto& group : ahead->List())
+      if (const TEepromData* eeprom = group->FindEepromData())
+        if (const TDSMemoryStream* image =
+                TDataStreamManager::ImageOf(*eeprom, Store.InternalDataType, Store.UseFileEeprom)) {
+          // The image's bytes, a group's few dozen at most.
+          const auto* bytes = reinterpret_cast<const char*>(image->Memory());
+          if (!bytes || image->Size() <= 0) continue;
+          PrefetchLine(bytes);
+          PrefetchLine(bytes + image->Size() - 1);
+        }
 }
 
 // What a user's fill compares with the values read, apart from one another: the user item
