@@ -1009,8 +1009,9 @@ void PrefetchUserRecordStages(const TDataStreamManager& Store, const TRecordType
 // What a user's fill compares with the values read, apart from one another: the user item
 // twelve places on; the label's text object eight on; the label's characters and every line of
 // the user item (its fields are spread over some twenty lines) four on; the card selection and
-// the first two card slots, objects of their own once made, and their texts two on. Each stage
-// takes the lines the one before brought in; a hint only (nothing is made or changed).
+// the first two card slots, objects of their own once made, their texts and the characters of
+// a regular user's names two on. Each stage takes the lines the one before brought in; a hint
+// only (nothing is made or changed).
 void PrefetchUserLabelStages(const TUserlist& Users, int Index) {
   if (Index + 12 < Users.Count()) PrefetchLine(static_cast<const char*>(
       static_cast<const void*>(Users.netmsg::TPersistentObjectList::GetItem(Index + 12))));
@@ -1023,6 +1024,10 @@ void PrefetchUserLabelStages(const TUserlist& Users, int Index) {
   }
   if (TPanelUser* ahead = RecordItem<TPanelUser>(&Users, static_cast<uint32_t>(Index + 2), 0))
     WithUser(ahead, [](const auto& U) {
+      if constexpr (requires { U.FirstName(); }) {
+        PrefetchLine(reinterpret_cast<const char*>(U.FirstName().data()));
+        PrefetchLine(reinterpret_cast<const char*>(U.LastName().data()));
+      }
       const TSolvantaUserSlots& slots = U.KeptSlots();
       if (const TUserCardSelection* selection = slots.MadeSelection()) PrefetchLines(selection, 3);
       for (int s = 0; s < 2; ++s)
