@@ -15,6 +15,20 @@ HRVS_OPTION_FIELD_OPS(TSolvanta_SystemMaster, HRVS_SOLVANTA_MASTER)
 
 // ---- Kept objects --------------------------------------------------------------------------------
 
+namespace {
+
+// A slot's text (a few digits) against a new one, compared here byte by byte: a fill compares
+// two for each of thousands of users, and the library's compare of a few bytes costs a call
+// and a wide load each.
+bool SameShortText(const std::string& Held, std::string_view Text) {
+  if (Held.size() != Text.size()) return false;
+  for (size_t i = 0; i < Text.size(); ++i)
+    if (Held[i] != Text[i]) return false;
+  return true;
+}
+
+}  // namespace
+
 namespace solvanta_kept {
 
 void TObjectPart::From(const foundation::THalvionObject& Source) {
@@ -167,8 +181,8 @@ void TSolvantaUserSlots::SetSlotText(int Index, std::string_view Value,
   // The setter's comparison: an equal text (after its cut) changes nothing.
   const std::string_view cut = Value.substr(0, 255);
   if (const TSolvanta_CardRemote* slot = kept.Made()) {
-    if ((slot->*Get)() == cut) return;
-  } else if (kept.Read().*Field == cut) {
+    if (SameShortText((slot->*Get)(), cut)) return;
+  } else if (SameShortText(kept.Read().*Field, cut)) {
     return;
   }
   if (kept.Made() || SlotHandlerSet()) {
