@@ -15,6 +15,7 @@
 #include "platform/guid.h"
 
 #include <atomic>
+#include <bit>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -271,12 +272,29 @@ class TDataStreamManager {
     size_t End = 0;
     bool Padded = false;
   };
+  // The place of the first zero byte of Count bytes at Bytes, or Count: eight bytes at a time
+  // in place, since a label is a few dozen bytes and the library's search costs a call each.
+  static size_t FirstZeroByte(const uint8_t* Bytes, size_t Count) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little)
+      for (uint64_t word = 0; i + 8 <= Count; i += 8) {
+        std::memcpy(&word, Bytes + i, 8);
+        // The lowest marked byte is the first zero byte (a borrow reaches only bytes above it).
+        if (const uint64_t marks = (word - kOnes) & ~word & kHighs)
+          return i + static_cast<size_t>(std::countr_zero(marks)) / 8;
+      }
+    for (; i < Count; ++i)
+      if (Bytes[i] == 0) return i;
+    return Count;
+  }
   static TLabelExtent LabelExtent(std::span<const uint8_t> Bytes) {
     TLabelExtent x{Bytes.data(), Bytes.size(), 0, false};
     if (Bytes.empty()) return x;
-    const void* zero = std::memchr(x.Bytes, 0, x.Count);
-    size_t end = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - x.Bytes) : x.Count;
-    bool blanks = !zero;
+    const size_t zero = FirstZeroByte(x.Bytes, x.Count);
+    size_t end = zero;
+    bool blanks = zero == x.Count;
     // A stored label is blank-padded to its group's length: the blanks are passed eight at a time.
     constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
     for (uint64_t word = 0; end >= 8; end -= 8) {

@@ -407,6 +407,33 @@ TEST_F(DataStreamManagerTest, LabelPaddingKeepsEachImageItsOwnLabel) {
   EXPECT_EQ(dsm.GetRecordDSL(0, 99)->GetDataStream(12), nullptr);
 }
 
+// A label's extent at every length and every place of its first zero byte, among bytes a
+// word-wise search could take for zero (0x01 and 0x80 next to the zero, 0xFF, blanks), judged
+// as a plain byte-by-byte walk judges it.
+TEST(DataStreamManagerLabels, ExtentFindsTheFirstZeroByteWhereverItIs) {
+  const uint8_t fillers[] = {0x01, 0x80, 0xFF, 0x20, 'A'};
+  for (size_t count = 0; count <= 40; ++count)
+    for (size_t zero = 0; zero <= count; ++zero)
+      for (const uint8_t filler : fillers) {
+        std::vector<uint8_t> bytes(count + 8, 0x01);  // beyond Count: never a zero to find
+        for (size_t i = 0; i < count; ++i) bytes[i] = i % 3 == 0 ? filler : static_cast<uint8_t>('a' + i % 26);
+        if (zero < count) {
+          bytes[zero] = 0;
+          if (zero + 1 < count) bytes[zero + 1] = 0x01;
+          if (zero > 0) bytes[zero - 1] = 0x80;
+        }
+        SCOPED_TRACE(::testing::Message() << "count " << count << ", zero at " << zero << ", filler " << int(filler));
+        EXPECT_EQ(TDataStreamManager::FirstZeroByte(bytes.data(), count), zero);
+        size_t end = zero;
+        bool blanks = count > 0 && zero == count;  // nothing at all is no padded label
+        while (end > 0 && bytes[end - 1] <= 32) blanks = bytes[--end] == 32 && blanks;
+        const TDataStreamManager::TLabelExtent x =
+            TDataStreamManager::LabelExtent(std::span<const uint8_t>(bytes.data(), count));
+        EXPECT_EQ(x.End, end);
+        EXPECT_EQ(x.Padded, blanks);
+      }
+}
+
 // Differing images whose labels are both padded write nothing, however often padded; a
 // change of either image afterwards (whichever way it is made) has the next padding pad the
 // changed label, as a first one would (so any answer kept about the images must go with it).
