@@ -1032,9 +1032,11 @@ void PrefetchUserLabelStages(const TUserlist& Users, int Index) {
       if (const TUserCardSelection* selection = slots.MadeSelection()) PrefetchLines(selection, 3);
       for (int s = 0; s < 2; ++s)
         if (const TSolvanta_CardRemote* slot = slots.MadeSlot(s)) {
+          // Each text whole, its few digits held inside it (the slot's lines are not read
+          // here: they are on their way).
           for (const std::string* text : {&slot->CardSiteCode(), &slot->CardRemoteSerial()}) {
             PrefetchLine(reinterpret_cast<const char*>(text));
-            PrefetchLine(text->data());
+            PrefetchLine(reinterpret_cast<const char*>(text + 1) - 1);
           }
         }
     });
