@@ -1023,42 +1023,6 @@ void PrefetchUserLabelStages(const TUserlist& Users, int Index) {
     });
 }
 
-// What a user's write reads and compares apart from the store: the given user item and the
-// list's own at the same place (where a caller's copy of the list has it), each spread over
-// some twenty lines, their texts (label, login pair, names) and the card selection and slot
-// objects where made. Asked for ahead in stages for place Index: the items' first lines eight
-// places on, every line of both items four on, the texts and made objects two on, each stage
-// taking the lines the one before brought in. A hint only: nothing is made or changed.
-void PrefetchUserWriteStages(const TUserlist& Given, const TUserlist* Own, int Index) {
-  for (const TUserlist* list : {&Given, Own}) {
-    if (!list) continue;
-    if (Index + 8 < list->Count())
-      PrefetchLine(static_cast<const char*>(
-          static_cast<const void*>(list->netmsg::TPersistentObjectList::GetItem(Index + 8))));
-    if (Index + 4 < list->Count()) {
-      const char* at = static_cast<const char*>(
-          static_cast<const void*>(list->netmsg::TPersistentObjectList::GetItem(Index + 4)));
-      if (at)
-        for (size_t line = 0; line < sizeof(TSolvanta_User); line += 64) PrefetchLine(at + line);
-    }
-    if (Index + 2 >= list->Count()) continue;
-    TPanelUser* ahead = RecordItem<TPanelUser>(list, static_cast<uint32_t>(Index + 2), 0);
-    if (!ahead) continue;
-    for (const std::u16string* text : {&ahead->UserLabel(), &ahead->UserLoginName(), &ahead->UserLoginPassword()})
-      PrefetchLine(reinterpret_cast<const char*>(text->data()));
-    WithUser(ahead, [](const auto& U) {
-      if constexpr (std::is_base_of_v<TRegularUser, std::decay_t<decltype(U)>>) {
-        PrefetchLine(reinterpret_cast<const char*>(U.FirstName().data()));
-        PrefetchLine(reinterpret_cast<const char*>(U.LastName().data()));
-      }
-      const TSolvantaUserSlots& slots = U.KeptSlots();
-      if (const TUserCardSelection* selection = slots.MadeSelection()) PrefetchLines(selection, 3);
-      for (int s = 0; s < 2; ++s)
-        if (const TSolvanta_CardRemote* slot = slots.MadeSlot(s)) PrefetchLines(slot, 3);
-    });
-  }
-}
-
 }  // namespace
 
 void TSolvanta::SetUserReportCodeslist(TUserReportCodeslist* Value) {
@@ -1285,12 +1249,7 @@ void TSolvanta::SetUser(TPanelUser* tmpUser, bool IsDefault) {
   // A regular user's extended delay and PC access reach the option writer in a user of their
   // own: one for the whole list, a user item being costly to make.
   RU options;
-  TStoredUsers stored;
   for (int i = 0; i < Value->Count(); ++i) {
-    // The lines this user's write will wait on, asked for a few users ahead (the store's
-    // record, groups and images as for a fill, the items and what they hold).
-    if (const TRecordTypeList* users = stored.Find(DSMan())) PrefetchUserRecordStages(*DSMan(), *users, i);
-    PrefetchUserWriteStages(*Value, FUserList.get(), i);
     TPanelUser* source = Value->GetItem(i);
     if (!source || !source->Changed()) continue;
     const bool master = AsMaster(source) != nullptr;
