@@ -189,13 +189,19 @@ void TSolvanta::FillZoneProgrammingGroup() {
   // A zone's fields are groups of its one record: it is found once for all of them, and its
   // fields are read in the order of the field fills (FillZoneUsed to FillZoneLabels, then the
   // report codes), each reading and writing its own record only.
-  // Each zone waits on cold lines, its item's and its record's in the store: they are asked
-  // for ahead (a hint only), the item four zones on, the record in stages.
+  // Each zone waits on cold lines, its item's, its label's and serial's, and its record's in
+  // the store: they are asked for ahead (a hint only), the item four zones on, the texts two on
+  // (from the item's lines brought in), the record in stages.
   list_prefetch::TStoredRecords records(kZoneRecordType);
   if (FZoneList) {
     for (int i = 0; i < FZoneList->Count(); ++i) {
       if (i + 4 < FZoneList->Count())
         list_prefetch::Lines(FZoneList->netmsg::TPersistentObjectList::GetItem(i + 4), sizeof(Z));
+      if (i + 2 < FZoneList->Count())
+        if (const TPanelZone* ahead = AsItem<TPanelZone>(FZoneList->foundation::THalvionObjectList::GetItem(i + 2))) {
+          list_prefetch::Line(ahead->ZoneLabel().data());
+          list_prefetch::Line(ahead->ZoneSerialNo().data());
+        }
       const TPanelZone* zone = FZoneList->GetItem(i);
       if (!zone) continue;
       const uint32_t no = zone->ZoneNo();
