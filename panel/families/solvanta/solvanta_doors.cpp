@@ -4,6 +4,7 @@
 // writers, the label writer, the door-group defaults and the door lookup.
 #include <optional>
 
+#include "panel/families/solvanta/list_prefetch.h"
 #include "panel/families/solvanta/solvanta_door_table.h"
 #include "panel/families/solvanta/solvanta_panel.h"
 #include "panel/families/solvanta/solvanta_pgm_options.h"
@@ -499,8 +500,22 @@ void TSolvanta::FillDoorList() {
   // them, and its fields are read in the order of the field fills (FillDoorUsed to the reader
   // locations), each reading and writing its own record only. The door groups, a list of their
   // own, are filled between the flags and the other fields, as the field fills have them.
-  const auto eachDoor = [this](const auto& Load) {
+  // Each door waits on cold lines, its item's, its label's and serial's, and its record's in
+  // the store: they are asked for ahead (a hint only), the item four doors on, the texts two on
+  // (from the item's lines brought in), the record in stages.
+  list_prefetch::TStoredRecords records(kDoorRecordType);
+  const auto eachDoor = [this, &records](const auto& Load) {
     for (uint32_t i = 0; FDoorList && i < static_cast<uint32_t>(FDoorList->Count()); ++i) {
+      if (i + 4 < static_cast<uint32_t>(FDoorList->Count()))
+        list_prefetch::Lines(FDoorList->netmsg::TPersistentObjectList::GetItem(static_cast<int>(i + 4)),
+                             sizeof(SolvantaDoor));
+      if (i + 2 < static_cast<uint32_t>(FDoorList->Count()))
+        if (const TPanelDoor* ahead =
+                AsItem<TPanelDoor>(FDoorList->foundation::THalvionObjectList::GetItem(static_cast<int>(i + 2)))) {
+          list_prefetch::Line(ahead->DoorLabel().data());
+          list_prefetch::Line(ahead->DoorSerialNo().data());
+        }
+      list_prefetch::RecordStages(records, DSMan(), i + 1);
       const foundation::THalvionObject* door = FDoorList->GetItem(static_cast<int>(i));
       const TDataStreamManager::TRecordHold hold(DSMan(), kDoorRecordType, i + 1);
       Load(i, door);

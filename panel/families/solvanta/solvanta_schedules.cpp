@@ -13,6 +13,7 @@
 #include <typeinfo>
 
 #include "foundation/helpers.h"
+#include "panel/families/solvanta/list_prefetch.h"
 #include "panel/families/solvanta/solvanta_panel.h"
 #include "panel/items/schedules.h"
 #include "panel/options/option_group.h"
@@ -323,7 +324,22 @@ void TSolvanta::FillScheduleList() {
   // one read of it, in the order of their loads. A panel class that may load the active flag
   // its own way gets that load called.
   const bool ownLoads = typeid(*this) == typeid(TSolvanta);
+  // Each schedule waits on cold lines, its item's, its intervals' and its label's, and its
+  // record's in the store: they are asked for ahead (a hint only), the item four schedules on,
+  // its intervals and label two on (from the item's lines brought in), the record in stages.
+  list_prefetch::TStoredRecords records(kScheduleRecordType);
+  const int scheduleItems = FScheduleList ? FScheduleList->Count() : 0;
   for (uint32_t r = kFirstScheduleRecord; r <= kLastScheduleRecord; ++r) {
+    if (r + 4 <= kLastScheduleRecord && r + 4 < static_cast<uint32_t>(scheduleItems))
+      list_prefetch::Lines(FScheduleList->netmsg::TPersistentObjectList::GetItem(static_cast<int>(r + 4)),
+                           sizeof(TSolvanta_PanelSchedule));
+    if (r + 2 <= kLastScheduleRecord)
+      if (const TSolvanta_PanelSchedule* ahead = ScheduleItem(FScheduleList.get(), r + 2)) {
+        for (uint32_t interval = 0; interval < 4; ++interval)
+          list_prefetch::Lines(&IntervalOf(*ahead, interval), sizeof(TIntervalSchedule));
+        list_prefetch::Line(ahead->ScheduleLabel().data());
+      }
+    list_prefetch::RecordStages(records, DSMan(), r);
     const TDataStreamManager::TRecordHold hold(DSMan(), kScheduleRecordType, r);
     TSolvanta_PanelSchedule* item = ScheduleItem(FScheduleList.get(), r);
     // Every load below does nothing for a record without its item.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "panel/families/solvanta/list_prefetch.h"
 #include "panel/families/solvanta/solvanta_panel.h"
 #include "panel/items/access_permissions.h"
 #include "panel/items/alarm_permissions.h"
@@ -470,12 +471,23 @@ void TSolvanta::FillAlarmPermissionList() {
   // bytes) take their values from one read of it, in the order of their loads. A panel class
   // that may load a field its own way gets each load called.
   const bool ownLoads = typeid(*this) == typeid(TSolvanta);
+  // Each group waits on cold lines, its item's, its label's and its record's in the store: they
+  // are asked for ahead (a hint only), the item four groups on, the label two on (from the
+  // item's lines brought in), the record in stages.
+  list_prefetch::TStoredRecords records(kUserGroupRecordType);
   for (int i = 1; i < FAlarmPermissionList->Count(); ++i) {
+    if (i + 4 < FAlarmPermissionList->Count())
+      list_prefetch::Lines(FAlarmPermissionList->netmsg::TPersistentObjectList::GetItem(i + 4), sizeof(UG));
+    if (i + 2 < FAlarmPermissionList->Count())
+      if (const auto* ahead =
+              AsItem<TPanelAlarmPermission>(FAlarmPermissionList->foundation::THalvionObjectList::GetItem(i + 2)))
+        list_prefetch::Line(ahead->AlarmPermissionLabel().data());
     // The list's own items, through the cached cast rather than its GetItem's dynamic_cast.
     const auto* group =
         AsItem<TPanelAlarmPermission>(FAlarmPermissionList->foundation::THalvionObjectList::GetItem(i));
     if (!group) continue;
     const uint32_t n = group->AlarmPermissionID();
+    list_prefetch::RecordStages(records, DSMan(), n);
     const TDataStreamManager::TRecordHold hold(DSMan(), kUserGroupRecordType, n);
     if (!ownLoads) {
       for (const TUGFieldLoad& field : kUGFieldLoads)

@@ -3,6 +3,7 @@
 // hardware inputs 1 to 16. The fields are the tables below; the panel's named operations run
 // them through the record-access pattern.
 #include "netmsg/persistent_stream.h"
+#include "panel/families/solvanta/list_prefetch.h"
 #include "panel/families/solvanta/solvanta_panel.h"
 #include "panel/items/module_inputs.h"
 #include "panel/items/report_codes.h"
@@ -188,11 +189,23 @@ void TSolvanta::FillZoneProgrammingGroup() {
   // A zone's fields are groups of its one record: it is found once for all of them, and its
   // fields are read in the order of the field fills (FillZoneUsed to FillZoneLabels, then the
   // report codes), each reading and writing its own record only.
+  // Each zone waits on cold lines, its item's, its label's and serial's, and its record's in
+  // the store: they are asked for ahead (a hint only), the item four zones on, the texts two on
+  // (from the item's lines brought in), the record in stages.
+  list_prefetch::TStoredRecords records(kZoneRecordType);
   if (FZoneList) {
     for (int i = 0; i < FZoneList->Count(); ++i) {
+      if (i + 4 < FZoneList->Count())
+        list_prefetch::Lines(FZoneList->netmsg::TPersistentObjectList::GetItem(i + 4), sizeof(Z));
+      if (i + 2 < FZoneList->Count())
+        if (const TPanelZone* ahead = AsItem<TPanelZone>(FZoneList->foundation::THalvionObjectList::GetItem(i + 2))) {
+          list_prefetch::Line(ahead->ZoneLabel().data());
+          list_prefetch::Line(ahead->ZoneSerialNo().data());
+        }
       const TPanelZone* zone = FZoneList->GetItem(i);
       if (!zone) continue;
       const uint32_t no = zone->ZoneNo();
+      list_prefetch::RecordStages(records, DSMan(), no);
       const TDataStreamManager::TRecordHold hold(DSMan(), kZoneRecordType, no);
       LoadOne(RecordAccess(), FZoneList.get(), kZoneUsed, no, false, static_cast<Z*>(nullptr));
       LoadZoneActive(no, false, nullptr);
@@ -208,8 +221,11 @@ void TSolvanta::FillZoneProgrammingGroup() {
   }
   if (TZoneReportCodeslist* codes = FZoneReportCodeslist.get()) {
     for (int i = 0; i < codes->Count(); ++i) {
+      if (i + 4 < codes->Count())
+        list_prefetch::Lines(codes->netmsg::TPersistentObjectList::GetItem(i + 4), sizeof(ZRC));
       const foundation::THalvionObject* item = codes->GetItem(i);
       if (!item) continue;
+      list_prefetch::RecordStages(records, DSMan(), item->No);
       const TDataStreamManager::TRecordHold hold(DSMan(), kZoneRecordType, item->No);
       for (const TReportCodeField<ZRC>* field : kZoneReportCodes)
         LoadOne(RecordAccess(), codes, *field, item->No, false, static_cast<ZRC*>(nullptr));
