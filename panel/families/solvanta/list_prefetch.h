@@ -45,16 +45,23 @@ class TStoredRecords {
 
   // The record RecordNo of Store's records of the type, or null (none, or not at its place).
   const TDataStreamList* Presumed(TDataStreamManager* Store, int64_t RecordNo) {
-    const TRecordTypeList* records = Find(Store);
-    if (!records || records->Count() == 0) return nullptr;
-    const int64_t place = RecordNo - records->First()->RecordNo;
-    if (place < 0 || place >= records->Count()) return nullptr;
-    const TDataStreamList* found = records->Items(static_cast<int>(place));
-    return found->RecordNo == RecordNo ? found : nullptr;
+    return PresumedIn(Records(Store), RecordNo);
   }
-
- private:
-  const TRecordTypeList* Find(TDataStreamManager* Store) {
+  // The same within Records (Records' answer, found once for several look-ups).
+  static const TDataStreamList* PresumedIn(const TRecordTypeList* Records, int64_t RecordNo) {
+    const TDataStreamList* found = AtPlaceIn(Records, RecordNo);
+    return found && found->RecordNo == RecordNo ? found : nullptr;
+  }
+  // The record at the place RecordNo would have, unchecked (its number is not read: for a hint
+  // at a record not yet brought in), or null past the ends.
+  static const TDataStreamList* AtPlaceIn(const TRecordTypeList* Records, int64_t RecordNo) {
+    if (!Records || Records->Count() == 0) return nullptr;
+    const int64_t place = RecordNo - Records->First()->RecordNo;
+    if (place < 0 || place >= Records->Count()) return nullptr;
+    return Records->Items(static_cast<int>(place));
+  }
+  // The store's records of the type, or null.
+  const TRecordTypeList* Records(TDataStreamManager* Store) {
     if (Store != FStore ||
         (Store && (Store->RTGList().Reshapes() != FReshapes || (!FRecords && Store->RTGList().Count() != FTypes)))) {
       FStore = Store;
@@ -69,6 +76,7 @@ class TStoredRecords {
     return FRecords;
   }
 
+ private:
   int32_t FRecordType;
   TDataStreamManager* FStore = nullptr;
   uint32_t FReshapes = 0;
@@ -79,25 +87,27 @@ class TStoredRecords {
 // A fill of one record after another reads most groups of each: it waits on the record, the
 // record's array of groups, each group, each group's EEPROM item and the image's bytes, one
 // after the other. They are asked for ahead in stages for the fill now at record RecordNo of
-// Records (the records read in steps of one number): the record sixteen on, its array of groups
-// eight on, the groups four on, the EEPROM items' images two on, the images' bytes one on, each
-// stage taking the lines the one before brought in. The store is asked again at every record:
-// a fill may write it.
-inline void RecordStages(TStoredRecords& Records, TDataStreamManager* Store, int64_t RecordNo) {
-  if (!Store) return;
-  if (const TDataStreamList* ahead = Records.Presumed(Store, RecordNo + 16)) Lines(ahead, sizeof(TDataStreamList));
-  if (const TDataStreamList* ahead = Records.Presumed(Store, RecordNo + 8)) {
+// Records (the records read in steps of one number): the record sixteen on (the one at its
+// place, its number not read yet), its array of groups eight on, the groups four on, the EEPROM
+// items' images two on, the images' bytes one on, each stage taking the lines the one before
+// brought in. The store is asked again at every record: a fill may write it.
+inline void RecordStages(TStoredRecords& Stored, TDataStreamManager* Store, int64_t RecordNo) {
+  const TRecordTypeList* records = Stored.Records(Store);
+  if (!records) return;
+  if (const TDataStreamList* ahead = TStoredRecords::AtPlaceIn(records, RecordNo + 16))
+    Lines(ahead, sizeof(TDataStreamList));
+  if (const TDataStreamList* ahead = TStoredRecords::PresumedIn(records, RecordNo + 8)) {
     const auto& groups = ahead->List();
     Lines(groups.data(), groups.size() * sizeof(groups[0]));
   }
-  if (const TDataStreamList* ahead = Records.Presumed(Store, RecordNo + 4))
+  if (const TDataStreamList* ahead = TStoredRecords::PresumedIn(records, RecordNo + 4))
     for (const auto& group : ahead->List()) {
       // The group's id and its EEPROM item's pointer are in its first 64 bytes.
       const char* at = reinterpret_cast<const char*>(group.get());
       Line(at);
       Line(at + 63);
     }
-  if (const TDataStreamList* ahead = Records.Presumed(Store, RecordNo + 2))
+  if (const TDataStreamList* ahead = TStoredRecords::PresumedIn(records, RecordNo + 2))
     for (const auto& group : ahead->List())
       if (const TEepromData* eeprom = group->FindEepromData()) {
         // Its address and size within 32 bytes.
@@ -107,12 +117,16 @@ inline void RecordStages(TStoredRecords& Records, TDataStreamManager* Store, int
         Line(image);
         Line(image + 31);
       }
-  if (const TDataStreamList* ahead = Records.Presumed(Store, RecordNo + 1))
+  if (const TDataStreamList* ahead = TStoredRecords::PresumedIn(records, RecordNo + 1))
     for (const auto& group : ahead->List())
       if (const TEepromData* eeprom = group->FindEepromData())
         if (const TDSMemoryStream* image =
                 TDataStreamManager::ImageOf(*eeprom, Store->InternalDataType, Store->UseFileEeprom))
-          if (const uint8_t* bytes = image->Memory()) Line(bytes);
+          if (const uint8_t* bytes = image->Memory(); bytes && image->Size() > 0) {
+            // A group's few dozen bytes at most: its first and last line.
+            Line(bytes);
+            Line(bytes + image->Size() - 1);
+          }
 }
 
 }  // namespace panel::list_prefetch

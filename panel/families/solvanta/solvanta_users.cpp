@@ -9,6 +9,7 @@
 
 #include "foundation/helpers.h"
 #include "netmsg/persistent_stream.h"
+#include "panel/families/solvanta/list_prefetch.h"
 #include "panel/families/solvanta/solvanta_panel.h"
 #include "panel/items/report_codes.h"
 #include "panel/items/solvanta_users.h"
@@ -903,24 +904,15 @@ void TSolvanta::SetUserReportCodes(URC* tmpUserReportCode) {
 
 namespace {
 
-// One line asked for early, without waiting for it: a hint only. On x86-64 as the
-// instruction itself: g++ drops a __builtin_prefetch whose line it cannot see being read
-// (all but the first line of an object, or one behind a list look-up).
-inline void PrefetchLine(const char* At) {
-#if defined(__x86_64__)
-  asm volatile("prefetcht0 %0" : : "m"(*At));
-#else
-  __builtin_prefetch(At);
-#endif
-}
+using list_prefetch::Line;
 
 // Up to three lines from At.
 void PrefetchLines(const void* At, int Lines) {
   const char* at = static_cast<const char*>(At);
   if (!at) return;
-  PrefetchLine(at);
-  if (Lines > 1) PrefetchLine(at + 64);
-  if (Lines > 2) PrefetchLine(at + 128);
+  Line(at);
+  if (Lines > 1) Line(at + 64);
+  if (Lines > 2) Line(at + 128);
 }
 
 // The code item at place Index of List (its first lines), without reading it.
@@ -930,82 +922,6 @@ void PrefetchCodeItem(const foundation::THalvionObjectList& List, int Index) {
   if (item) PrefetchLines(static_cast<const char*>(item) + 192, 2);
 }
 
-// The users' record type of a store, when it holds one (nothing is loaded or made), found
-// again only when the store or the shape of its list of record types changed since: a code's
-// write runs the code item's handlers, which may do anything to the store.
-class TStoredUsers {
- public:
-  const TRecordTypeList* Find(TDataStreamManager* Store) {
-    if (Store != FStore || (Store && Store->RTGList().Reshapes() != FReshapes)) {
-      FStore = Store;
-      FUsers = nullptr;
-      if (!Store) return nullptr;
-      const TRecordTypeGroupList& types = Store->RTGList();
-      FReshapes = types.Reshapes();
-      for (int t = 0; t < types.Count() && !FUsers; ++t)
-        if (types.Items(t)->RecordType == static_cast<int32_t>(kUsersRecordType)) FUsers = types.Items(t);
-    }
-    return FUsers;
-  }
-  // The record at place Index of Users (Find's answer) when it is the one a list presumes
-  // there, user Index + 1's; null otherwise (another record there, or the place past the end).
-  static const TDataStreamList* Presumed(const TRecordTypeList& Users, int Index) {
-    if (Index >= Users.Count()) return nullptr;
-    const TDataStreamList* found = Users.Items(Index);
-    return found->RecordNo == Index + 1 ? found : nullptr;
-  }
-
- private:
-  TDataStreamManager* FStore = nullptr;
-  uint32_t FReshapes = 0;
-  const TRecordTypeList* FUsers = nullptr;
-};
-
-// A user's fill reads nearly every group of its record: it waits on the record, the record's
-// array of groups, each group and each group's EEPROM item (where its image's bytes are), one
-// after the other. They are asked for ahead in stages for the user at place Index of the list
-// (user n's record presumed at place n - 1 of Users; another record there is passed by): the
-// record sixteen users ahead, its array of groups eight ahead, the groups four ahead, the
-// EEPROM items' images two ahead, the images' bytes one ahead, each stage taking the lines the
-// one before brought in. A hint only: no value is read and nothing is made (the EEPROM
-// look-ups note what they find, as the fill's own reads do). The store is asked again at every
-// user: a fill may write it.
-void PrefetchUserRecordStages(const TDataStreamManager& Store, const TRecordTypeList& Users, int Index) {
-  if (Index + 16 < Users.Count()) PrefetchLines(Users.Items(Index + 16), 3);
-  if (const TDataStreamList* ahead = TStoredUsers::Presumed(Users, Index + 8)) {
-    const auto& groups = ahead->List();
-    PrefetchLines(groups.data(), std::min<int>(3, static_cast<int>((groups.size() * sizeof(groups[0]) + 63) / 64)));
-  }
-  if (const TDataStreamList* ahead = TStoredUsers::Presumed(Users, Index + 4))
-    for (const auto& group : ahead->List()) {
-      // The group's id and its EEPROM item's pointer are in its first 64 bytes.
-      const char* at = reinterpret_cast<const char*>(group.get());
-      PrefetchLine(at);
-      PrefetchLine(at + 63);
-    }
-  if (const TDataStreamList* ahead = TStoredUsers::Presumed(Users, Index + 2))
-    for (const auto& group : ahead->List())
-      if (const TEepromData* eeprom = group->FindEepromData()) {
-        // Its address and size within 32 bytes.
-        const char* image = reinterpret_cast<const char*>(
-            TDataStreamManager::ImageOf(*eeprom, Store.InternalDataType, Store.UseFileEeprom));
-        if (!image) continue;
-        PrefetchLine(image);
-        PrefetchLine(image + 31);
-      }
-  if (const TDataStreamList* ahead = TStoredUsers::Presumed(Users, Index + 1))
-    for (const auto& group : ahead->List())
-      if (const TEepromData* eeprom = group->FindEepromData())
-        if (const TDSMemoryStream* image =
-                TDataStreamManager::ImageOf(*eeprom, Store.InternalDataType, Store.UseFileEeprom)) {
-          // The image's bytes, a group's few dozen at most.
-          const auto* bytes = reinterpret_cast<const char*>(image->Memory());
-          if (!bytes || image->Size() <= 0) continue;
-          PrefetchLine(bytes);
-          PrefetchLine(bytes + image->Size() - 1);
-        }
-}
-
 // What a user's fill compares with the values read, apart from one another: the user item
 // twelve places on; the label's text object eight on; the label's characters and every line of
 // the user item (its fields are spread over some twenty lines) four on; the card selection and
@@ -1013,20 +929,20 @@ void PrefetchUserRecordStages(const TDataStreamManager& Store, const TRecordType
 // a regular user's names two on. Each stage takes the lines the one before brought in; a hint
 // only (nothing is made or changed).
 void PrefetchUserLabelStages(const TUserlist& Users, int Index) {
-  if (Index + 12 < Users.Count()) PrefetchLine(static_cast<const char*>(
+  if (Index + 12 < Users.Count()) Line(static_cast<const char*>(
       static_cast<const void*>(Users.netmsg::TPersistentObjectList::GetItem(Index + 12))));
   if (const TPanelUser* ahead = RecordItem<TPanelUser>(&Users, static_cast<uint32_t>(Index + 8), 0))
     PrefetchLines(&ahead->UserLabel(), 1);
   if (const TPanelUser* ahead = RecordItem<TPanelUser>(&Users, static_cast<uint32_t>(Index + 4), 0)) {
     PrefetchLines(ahead->UserLabel().data(), 1);
     const char* at = reinterpret_cast<const char*>(ahead);
-    for (size_t line = 0; line < sizeof(TSolvanta_User); line += 64) PrefetchLine(at + line);
+    for (size_t line = 0; line < sizeof(TSolvanta_User); line += 64) Line(at + line);
   }
   if (TPanelUser* ahead = RecordItem<TPanelUser>(&Users, static_cast<uint32_t>(Index + 2), 0))
     WithUser(ahead, [](const auto& U) {
       if constexpr (requires { U.FirstName(); }) {
-        PrefetchLine(reinterpret_cast<const char*>(U.FirstName().data()));
-        PrefetchLine(reinterpret_cast<const char*>(U.LastName().data()));
+        Line(reinterpret_cast<const char*>(U.FirstName().data()));
+        Line(reinterpret_cast<const char*>(U.LastName().data()));
       }
       const TSolvantaUserSlots& slots = U.KeptSlots();
       if (const TUserCardSelection* selection = slots.MadeSelection()) PrefetchLines(selection, 3);
@@ -1035,8 +951,8 @@ void PrefetchUserLabelStages(const TUserlist& Users, int Index) {
           // Each text whole, its few digits held inside it (the slot's lines are not read
           // here: they are on their way).
           for (const std::string* text : {&slot->CardSiteCode(), &slot->CardRemoteSerial()}) {
-            PrefetchLine(reinterpret_cast<const char*>(text));
-            PrefetchLine(reinterpret_cast<const char*>(text + 1) - 1);
+            Line(reinterpret_cast<const char*>(text));
+            Line(reinterpret_cast<const char*>(text + 1) - 1);
           }
         }
     });
@@ -1056,16 +972,19 @@ void TSolvanta::SetUserReportCodeslist(TUserReportCodeslist* Value) {
   // place n - 1 of its record type; another record there is passed by). The lists and the
   // store are asked again at every code.
   const auto codesGroup = static_cast<int32_t>(kUArmingCode.GroupID);
-  TStoredUsers stored;
+  list_prefetch::TStoredRecords users(kUsersRecordType);
   for (int i = 0; i < Value->Count(); ++i) {
     const int own = FUserReportCodeslist ? FUserReportCodeslist->Count() : 0;
     if (i + 2 < Value->Count()) PrefetchCodeItem(*Value, i + 2);
     if (i + 2 < own) PrefetchCodeItem(*FUserReportCodeslist, i + 2);
-    if (const TRecordTypeList* users = stored.Find(DSMan())) {
-      if (i + 12 < users->Count()) PrefetchLines(users->Items(i + 12), 3);
-      if (const TDataStreamList* ahead = TStoredUsers::Presumed(*users, i + 6))
+    // Code i is user i + 1's.
+    const int64_t no = i + 1;
+    if (const TRecordTypeList* records = users.Records(DSMan())) {
+      using Stored = list_prefetch::TStoredRecords;
+      PrefetchLines(Stored::AtPlaceIn(records, no + 12), 3);
+      if (const TDataStreamList* ahead = Stored::PresumedIn(records, no + 6))
         PrefetchLines(ahead->GetDataStream(codesGroup), 3);
-      if (const TDataStreamList* ahead = TStoredUsers::Presumed(*users, i + 3))
+      if (const TDataStreamList* ahead = Stored::PresumedIn(records, no + 3))
         if (const TDataStream* group = ahead->GetDataStream(codesGroup)) PrefetchLines(group->FindEepromData(), 2);
     }
     SetUserReportCodes(AsItem<URC>(Value->GetItem(i)));
@@ -1139,9 +1058,10 @@ void TSolvanta::GetUserReportDefault(uint32_t UserNo, URC* DefaultUserReportCode
   TDynArray da;
   RetrieveRecord(kUsersRecordType, 1, kUFlagsGroup, 1, da, FDefaultRecordFound, 0, true);
   if (!FUserList) return;
-  TStoredUsers stored;
+  list_prefetch::TStoredRecords users(kUsersRecordType);
   for (int i = 0; i < FUserList->Count(); ++i) {
-    if (const TRecordTypeList* users = stored.Find(DSMan())) PrefetchUserRecordStages(*DSMan(), *users, i);
+    // The user at place i presumed user i + 1 (a hint only: another there is passed by).
+    list_prefetch::RecordStages(users, DSMan(), i + 1);
     PrefetchUserLabelStages(*FUserList, i);
     TPanelUser* user = FUserList->GetItem(i);
     if (!user) continue;
