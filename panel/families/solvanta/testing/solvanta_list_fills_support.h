@@ -102,7 +102,8 @@ struct TRoundTripList {
   std::function<std::string(const netmsg::TPersistent&, int Index)> Probe;
   std::unique_ptr<netmsg::TPersistent> Written;
   // False where the fill leaves some published property to another fill (the keypads' used
-  // flags): only the edited field is compared.
+  // flags) or to no one (no record holds a holiday group's used flag): only the edited field
+  // is compared.
   bool PropertiesCompared = true;
 };
 
@@ -239,11 +240,17 @@ inline std::vector<TRoundTripList> RoundTripLists() {
       ProbeItem<TSolvanta_PanelSchedule>([](const TSolvanta_PanelSchedule& S) { return Text8(S.ScheduleLabel()); }));
   add("holiday groups", [](TSolvanta& P) { return Filled(P, &TSolvanta::FillHolidayGroupList); },
       EditItem<TSolvanta_HolidayGroup>(
-          [](TSolvanta_HolidayGroup& H, int I) { H.SetHolidayGroupLabel(Numbered("Holidays", I)); }),
+          [](TSolvanta_HolidayGroup& H, int I) {
+            // Used: the panel writes an unused group with its defaults, not the edit.
+            H.SetUsed(true);
+            H.SetHolidayGroupLabel(Numbered("Holidays", I));
+          }),
       WriteWith<TSolvanta_HolidayGroupList>(&TSolvanta::SetSolvanta_HolidayGroupList),
       ProbeItem<TSolvanta_HolidayGroup>([](const TSolvanta_HolidayGroup& H) { return H.HolidayGroupLabel(); }));
+  rows.back().PropertiesCompared = false;
   add("alarm permissions", [](TSolvanta& P) { return Filled(P, &TSolvanta::FillAlarmPermissionList); },
       EditItem<TSolvanta_AlarmPermission>([](TSolvanta_AlarmPermission& A, int I) {
+        A.SetUsed(true);
         A.SetAlarmPermissionLabel(Numbered("Rights", I));
       }),
       WriteWith<TAlarmPermissionList>(&TSolvanta::SetAlarmPermissionList),
