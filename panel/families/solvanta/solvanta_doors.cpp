@@ -641,6 +641,24 @@ void TSolvanta::LoadDoorDefault(uint32_t DoorNo) {
   SetDoor(&door, true);
 }
 
+namespace {
+
+// Fields of one value type sharing a group of the door record: one read and one write of the
+// group, the door taking each value, as their writes one after the other would leave both.
+template <class V, size_t N>
+void WriteSharedGroup(const TRecordAccess& Access, TDoorList* List, uint32_t DoorNo, const SolvantaDoor& Values,
+                  const TDoorField<V>* const (&Fields)[N]) {
+  const TRecordField<SolvantaDoor, V>* fields[N];
+  V values[N];
+  for (size_t i = 0; i < N; ++i) {
+    fields[i] = &Fields[i]->InDoor;
+    values[i] = Fields[i]->InDoor.Get(Values);
+  }
+  SetGroupFields(Access, List, fields, values, N, DoorNo);
+}
+
+}  // namespace
+
 void TSolvanta::SetDoor(TPanelDoor* tmpDoor, bool IsDefault) {
   auto* source = dynamic_cast<SolvantaDoor*>(tmpDoor);
   if (!source) return;
@@ -664,8 +682,62 @@ void TSolvanta::SetDoor(TPanelDoor* tmpDoor, bool IsDefault) {
 #define HRVS_SOLVANTA_DOOR_SET_OPTION_(Name, VName, Class) SetDoor##Name(doorNo, &values.VName());
 #define HRVS_SOLVANTA_DOOR_SET_ID_(Name) SetDoor##Name(doorNo, values.Name());
   HRVS_SOLVANTA_DOOR_MODULE_FIELDS(HRVS_SOLVANTA_DOOR_SET_)
-  HRVS_SOLVANTA_DOOR_OPTION_FIELDS(HRVS_SOLVANTA_DOOR_SET_OPTION_)
-  HRVS_SOLVANTA_DOOR_FIELDS(HRVS_SOLVANTA_DOOR_SET_)
+  // The fields after these in the table's order; those sharing a group of one value type are
+  // written together (WriteSharedGroup).
+  const TRecordAccess& access = RecordAccess();
+  TDoorList* doors = FDoorList.get();
+  // Group 1: options 2 to 5 (each taken whole by the door first, as their sets take them),
+  // then the access modes.
+  if (SolvantaDoor* own = RecordItem<SolvantaDoor>(doors, doorNo)) {
+    own->SetDoorAccessOptions2(&values.DoorAccessOptions2());
+    own->SetDoorAccessOptions3(&values.DoorAccessOptions3());
+    own->SetDoorAccessOptions4(&values.DoorAccessOptions4());
+    own->SetDoorAccessOptions5(&values.DoorAccessOptions5());
+    WriteSharedGroup(access, doors, doorNo, values,
+                 {&kF_DoorAccessOptions2, &kF_DoorAccessOptions3, &kF_DoorAccessOptions4, &kF_DoorAccessOptions5});
+  }
+  SetDoorLockoutOptions(doorNo, &values.LockoutOptions());
+  SetDoorHardwareOptions(doorNo, &values.HardwareOptions());
+  SetDoorAccessModes(doorNo, kF_AccessModes.InDoor.Get(values));
+  WriteSharedGroup(access, doors, doorNo, values, {&kF_InternalSectorNo, &kF_ExternalSectorNo});
+  SetDoorAreaAssignment(doorNo, kF_AreaAssignment.InDoor.Get(values));
+  SetDoorUnlockScheduleGroup(doorNo, kF_UnlockScheduleGroup.InDoor.Get(values));
+  WriteSharedGroup(access, doors, doorNo, values, {&kF_DoorUnlockPeriod, &kF_DoorUnlockPeriodExtension});
+  WriteSharedGroup(access, doors, doorNo, values, {&kF_DoorLeftOpenInterval, &kF_DoorLeftOpenPreAlarmTimer});
+  WriteSharedGroup(access, doors, doorNo, values, {&kF_BeepTimerDoorLeftOpenAlarm, &kF_BeepTimerDoorForcedAlarm});
+  SetDoorREXUnlockPeriod(doorNo, kF_REXUnlockPeriod.InDoor.Get(values));
+  SetDoorStayLockDelay(doorNo, kF_StayLockDelay.InDoor.Get(values));
+  SetDoorAntiPassbackTimer(doorNo, kF_AntiPassbackTimer.InDoor.Get(values));
+  SetDoorUnlockDelayOnFireAlarm(doorNo, kF_UnlockDelayOnFireAlarm.InDoor.Get(values));
+  WriteSharedGroup(access, doors, doorNo, values, {&kF_CodeLockCounter, &kF_CodeLockTimer});
+  WriteSharedGroup(access, doors, doorNo, values, {&kF_ACFailDelay, &kF_ACRestoreDelay});
+  WriteSharedGroup(access, doors, doorNo, values, {&kF_ActivationVoltage, &kF_StandbyVoltage, &kF_EnergySavingTime});
+  SetDoorPGMActivationEventVal(doorNo, kF_PGMActivationEventVal.InDoor.Get(values));
+  SetDoorPGMActivationFeatureVal(doorNo, kF_PGMActivationFeatureVal.InDoor.Get(values));
+  SetDoorPGMActivationRangeStart(doorNo, kF_PGMActivationRangeStart.InDoor.Get(values));
+  SetDoorPGMActivationRangeEnd(doorNo, kF_PGMActivationRangeEnd.InDoor.Get(values));
+  SetDoorPGMDeactivationEventVal(doorNo, kF_PGMDeactivationEventVal.InDoor.Get(values));
+  SetDoorPGMDeactivationFeatureVal(doorNo, kF_PGMDeactivationFeatureVal.InDoor.Get(values));
+  SetDoorPGMDeactivationRangeStart(doorNo, kF_PGMDeactivationRangeStart.InDoor.Get(values));
+  SetDoorPGMDeactivationRangeEnd(doorNo, kF_PGMDeactivationRangeEnd.InDoor.Get(values));
+  SetDoorPGMOptions(doorNo, kF_PGMOptions.InDoor.Get(values));
+  SetDoorPGMTimer(doorNo, kF_PGMTimer.InDoor.Get(values));
+  // Each reader: its three LED intensities share a group, its piezo frequency and volume another.
+#define HRVS_COUNT_FIELD_(...) +1
+  static_assert(0 HRVS_SOLVANTA_DOOR_FIELDS(HRVS_COUNT_FIELD_) == 56 &&
+                    0 HRVS_SOLVANTA_DOOR_OPTION_FIELDS(HRVS_COUNT_FIELD_) == 6,
+                "each field of the door table is written above or below: a new one needs its write");
+#undef HRVS_COUNT_FIELD_
+#define HRVS_SOLVANTA_DOOR_SET_READER_(n)                                                                       \
+  WriteSharedGroup(access, doors, doorNo, values,                                                                  \
+               {&kF_Reader##n##RedLEDIntensity, &kF_Reader##n##GreenLEDIntensity, &kF_Reader##n##BlueLEDIntensity}); \
+  WriteSharedGroup(access, doors, doorNo, values, {&kF_Reader##n##PiezoFrequency, &kF_Reader##n##PiezoVolume});    \
+  SetDoorReader##n##ConverterInput(doorNo, kF_Reader##n##ConverterInput.InDoor.Get(values));
+  HRVS_SOLVANTA_DOOR_SET_READER_(1)
+  HRVS_SOLVANTA_DOOR_SET_READER_(2)
+  HRVS_SOLVANTA_DOOR_SET_READER_(3)
+  HRVS_SOLVANTA_DOOR_SET_READER_(4)
+#undef HRVS_SOLVANTA_DOOR_SET_READER_
   HRVS_SOLVANTA_DOOR_READER_IDS(HRVS_SOLVANTA_DOOR_SET_ID_)
   HRVS_SOLVANTA_DOOR_READER_LOCATIONS(HRVS_SOLVANTA_DOOR_SET_)
 #undef HRVS_SOLVANTA_DOOR_SET_ID_

@@ -417,6 +417,77 @@ TEST_F(SolvantaDoorsTest, SetDoorOfAnUnusedDoorWritesTheDefaultRecord) {
   EXPECT_EQ(door.ACFailDelay(), 0x21u);
 }
 
+// A whole door written: each group of several fields holds every field's byte at its place
+// (fields sharing a group are written together), and the panel's door takes every value.
+TEST_F(SolvantaDoorsTest, SetDoorWritesEveryFieldOfASharedGroup) {
+  Put(7, 5, {0xEE, 0xEE});
+  Door door;
+  door.SetDoorNo(7);
+  door.SetUsed(true);
+  door.SetInternalSectorNo(0x1234);
+  door.SetExternalSectorNo(0x0567);
+  door.SetDoorUnlockPeriod(11);
+  door.SetDoorUnlockPeriodExtension(12);
+  door.SetDoorLeftOpenInterval(13);
+  door.SetDoorLeftOpenPreAlarmTimer(14);
+  door.SetBeepTimerDoorLeftOpenAlarm(15);
+  door.SetBeepTimerDoorForcedAlarm(16);
+  door.SetCodeLockCounter(17);
+  door.SetCodeLockTimer(18);
+  door.SetACFailDelay(19);
+  door.SetACRestoreDelay(20);
+  door.SetActivationVoltage(21);
+  door.SetStandbyVoltage(22);
+  door.SetEnergySavingTime(23);
+  door.DoorAccessOptions2().SetForcedOpenAlarm(true);
+  door.DoorAccessOptions2().SetForcedOpenRestore(TDoorAlarmFollowType::daf_BeepTimer);
+  door.DoorAccessOptions4().SetCardPinOption(TCardPINOption_V3_00::cpo_PINOnly);
+  door.DoorAccessOptions4().SetSAS(true);
+  door.DoorAccessOptions4().SetLocateFeedback(TFeedBackMode::fm_VisualAndAudible);
+  door.DoorAccessOptions5().SetUnlockOnShabbath(true);
+  door.SetReader1RedLEDIntensity(TLedIntensity::li_50);
+  door.SetReader1GreenLEDIntensity(TLedIntensity::li_75);
+  door.SetReader1BlueLEDIntensity(TLedIntensity::li_100);
+  door.SetReader3RedLEDIntensity(TLedIntensity::li_100);
+  door.SetReader3GreenLEDIntensity(TLedIntensity::li_25);
+  door.SetReader3BlueLEDIntensity(TLedIntensity::li_50);
+  door.SetReader2PiezoFrequency(31);
+  door.SetReader2PiezoVolume(41);
+  door.SetReader4PiezoFrequency(34);
+  door.SetReader4PiezoVolume(44);
+  door.SetReader4ConverterInput(3);
+  panel->SetDoor(&door, false);
+  const struct {
+    uint32_t group;
+    TDynArray bytes;
+  } rows[] = {
+      {1, {0x00, 0x50, 0x00, 0x86, 0x02}},  // access modes, options 2 to 5
+      {2, {0x12, 0x34, 0x05, 0x67}},        // sectors, high byte first
+      {5, {11, 12}},
+      {6, {13, 14}},
+      {7, {15, 16}},
+      {11, {17, 18}},
+      {14, {19, 20}},
+      {15, {21, 22, 23}},
+      {24, {1, 2, 3}},  // reader 1's red, green and blue
+      {28, {3, 0, 1}},  // reader 3's
+      {27, {31, 41}},   // reader 2's piezo frequency and volume
+      {31, {34, 44}},   // reader 4's
+      {44, {3}},        // reader 4's converter input
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(Stored(*panel, kDoorType, 7, row.group, static_cast<uint32_t>(row.bytes.size())), row.bytes)
+        << "group " << row.group;
+  const Door& d = D(7);
+  EXPECT_EQ(d.ExternalSectorNo(), 0x0567u);
+  EXPECT_EQ(d.DoorUnlockPeriodExtension(), 12u);
+  EXPECT_EQ(d.EnergySavingTime(), 23u);
+  EXPECT_EQ(d.DoorAccessOptions4().CardPinOption(), TCardPINOption_V3_00::cpo_PINOnly);
+  EXPECT_TRUE(d.DoorAccessOptions5().UnlockOnShabbath());
+  EXPECT_EQ(d.Reader3GreenLEDIntensity(), TLedIntensity::li_25);
+  EXPECT_EQ(d.Reader4PiezoVolume(), 44u);
+}
+
 TEST_F(SolvantaDoorsTest, SetDoorListWritesTheChangedDoorsOnly) {
   TDoorList list;
   list.CreateItems(&Door::StaticClassInfo(), 64);
