@@ -8,16 +8,18 @@
 // Each figure beside the same groups done bare on a data stream manager in the same run, in
 // alternating rounds (medians): the fill beside one GetRecord (dtFile) of every group of the
 // store; the write beside one SetRecord (dtFile), with the bytes the write left, of every
-// group of each record whose file image the write changed. Target: within twice the bare
-// figures. Also the write's time by list.
+// group of each record whose file image the write changed, on a store loaded from the same
+// bytes as the panel's write starts from (so that the bare writes change what the panel's
+// write changes; also shown on a store holding those bytes already). Target: within twice the
+// bare figures. Also the write's time by list.
 //
 // solvanta_fill_bench [rounds] (5 by default, at least 3); solvanta_fill_bench fill (write)
 // runs FillThePanel (the edits and the write of every list) alone for a few seconds, for a
 // profiler; solvanta_fill_bench fill (write) N runs it N times after the set-up, in
 // SteadyFills (SteadyWrites) alone, for an instruction count of steady passes
 // (valgrind --tool=callgrind --toggle-collect='*SteadyWrites*'); solvanta_fill_bench bare-fill
-// (bare-write) N does the same for the bare read (write) after one pass outside them
-// (SteadyBareReads, SteadyBareWrites).
+// N does the same for the bare read after one pass outside them (SteadyBareReads), and
+// bare-write N for N bare writes, each on a store loaded anew outside them (SteadyBareWrites).
 #include "panel/families/solvanta/solvanta_classes.h"
 #include "panel/families/solvanta/solvanta_panel.h"
 #include "panel/families/solvanta/testing/solvanta_list_fills_support.h"
@@ -71,6 +73,17 @@ std::vector<Group> Groups(TRecordTypeGroupList& Store) {
 }
 
 TPanelPtr<TSolvanta> FreshPanel() { return CreatePanelObject<TSolvanta>(); }
+
+// A bare manager holding the store Bytes.
+std::unique_ptr<TDataStreamManager> BareStore(const std::string& Bytes, uint32_t ProductId) {
+  auto bare = std::make_unique<TDataStreamManager>(nullptr);
+  bare->ProductId = ProductId;
+  foundation::TMemoryStream stream;
+  stream.Write(Bytes.data(), static_cast<int64_t>(Bytes.size()));
+  stream.SetPosition(0);
+  bare->RTGList().LoadFromStream(stream);
+  return bare;
+}
 
 // The panel's lists as callers' copies, every item of every list changed (Variant chooses
 // the values).
@@ -199,30 +212,24 @@ int main(int argc, char** argv) {
   }
 
   // The bare manager: the same store.
-  TDataStreamManager bare(nullptr);
-  bare.ProductId = panel->DSMan()->ProductId;
-  {
-    foundation::TMemoryStream stream;
-    stream.Write(full.data(), static_cast<int64_t>(full.size()));
-    stream.SetPosition(0);
-    bare.RTGList().LoadFromStream(stream);
-  }
+  const uint32_t productId = panel->DSMan()->ProductId;
+  std::unique_ptr<TDataStreamManager> bareStore = BareStore(full, productId);
+  TDataStreamManager& bare = *bareStore;
   if (bareFillOnly || bareWriteOnly) {
-    // One untimed pass first, as the panel's steady passes follow its set-up.
     const int passes = std::max(1, std::atoi(argv[2]));
     TDynArray da;
     if (bareFillOnly) {
+      // One untimed pass first, as the panel's steady passes follow its set-up.
       for (const Group& g : all)
         bare.GetRecord(g.type, g.record, g.group, da, static_cast<uint32_t>(g.file.size()), 0, TDataType::dtFile);
       SteadyBareReads(bare, all, passes);
     } else {
-      for (const Group& g : written) bare.SetRecord(g.type, g.record, g.group, g.file, TDataType::dtFile);
-      SteadyBareWrites(bare, written, passes);
+      for (int pass = 0; pass < passes; ++pass) SteadyBareWrites(*BareStore(full, productId), written, 1);
     }
     return 0;
   }
 
-  std::vector<double> fill, bareRead, write, bareWrite;
+  std::vector<double> fill, bareRead, write, bareWrite, bareHeld;
   std::map<std::string, double> perList;  // ns over every write pass
   int writePasses = 0;
   for (int round = 0; round < rounds; ++round) {
@@ -256,10 +263,22 @@ int main(int argc, char** argv) {
       ++writePasses;
     } while (bench::NowNs() - start < 5e8 || writes < 2);
     write.push_back(writeNs / writes);
-    auto writePass = [&] {
+    // The bare write as the panel's: each pass on a store loaded from the same bytes (not timed).
+    double bareNs = 0;
+    int bareWrites = 0;
+    const double bareStart = bench::NowNs();
+    do {
+      std::unique_ptr<TDataStreamManager> fresh = BareStore(full, productId);
+      const double t0 = bench::NowNs();
+      for (const Group& g : written) fresh->SetRecord(g.type, g.record, g.group, g.file, TDataType::dtFile);
+      bareNs += bench::NowNs() - t0;
+      ++bareWrites;
+    } while (bench::NowNs() - bareStart < 5e8 || bareWrites < 2);
+    bareWrite.push_back(bareNs / bareWrites);
+    auto heldPass = [&] {
       for (const Group& g : written) bare.SetRecord(g.type, g.record, g.group, g.file, TDataType::dtFile);
     };
-    bareWrite.push_back(bench::PassNs(writePass));
+    bareHeld.push_back(bench::PassNs(heldPass));
   }
 
   const double f = bench::Median(fill), fb = bench::Median(bareRead);
@@ -272,6 +291,8 @@ int main(int argc, char** argv) {
               "it changed  %8.2f ms  %12.0f groups/s  (%.2f times)\n",
               Ms(w), written.size() / (w / 1e9), written.size(), changedRecords, Ms(wb), written.size() / (wb / 1e9),
               w / wb);
+  std::printf("                      the same bare SetRecords on a store holding those bytes already %8.2f ms  (%.2f times)\n",
+              Ms(bench::Median(bareHeld)), w / bench::Median(bareHeld));
   std::vector<std::pair<double, std::string>> slowest;
   for (const auto& [name, ns] : perList) slowest.emplace_back(ns / writePasses, name);
   std::sort(slowest.rbegin(), slowest.rend());
