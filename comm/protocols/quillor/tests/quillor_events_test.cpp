@@ -610,7 +610,8 @@ TEST_F(QuillorEvents, CancellingCancelsTheOutstandingBatchesAndEndsOnce) {
   sim_->SetOlaEventPointers(100, 90, 0);
   peers::PanelReply held;
   held.answered = 2;  // the first batch's two reads
-  held.delay = std::chrono::milliseconds(1500);
+  // Long enough for a loaded machine to reach the cancellation first (1.5 s was not).
+  held.delay = std::chrono::seconds(6);
   sim_->Panel().Script("TNXPID0004_BufferedEventsMessage", held);
   // The jobs the link announces as taken.
   std::mutex takenLock;
@@ -660,7 +661,8 @@ TEST_F(QuillorEvents, CancellingCancelsTheOutstandingBatchesAndEndsOnce) {
   EXPECT_EQ(progress.TotalEvent, 10u);
   EXPECT_FALSE(s.info.UploadingBufferedEventsBank[0]);
   EXPECT_EQ(store_.ends, 1);
-  Settle(std::chrono::milliseconds(2500));
+  // The held answers arrive meanwhile: nothing of them is taken.
+  Settle(held.delay + std::chrono::seconds(1));
   EXPECT_EQ(store_.ends, 1);
   EXPECT_EQ(store_.events.size(), 10u);
 }
