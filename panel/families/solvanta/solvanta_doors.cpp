@@ -647,7 +647,7 @@ namespace {
 // group, the door taking each value, as their writes one after the other would leave both.
 template <class V, size_t N>
 void WriteSharedGroup(const TRecordAccess& Access, TDoorList* List, uint32_t DoorNo, const SolvantaDoor& Values,
-                  const TDoorField<V>* const (&Fields)[N]) {
+                      const TDoorField<V>* const (&Fields)[N]) {
   const TRecordField<SolvantaDoor, V>* fields[N];
   V values[N];
   for (size_t i = 0; i < N; ++i) {
@@ -679,7 +679,6 @@ void TSolvanta::SetDoor(TPanelDoor* tmpDoor, bool IsDefault) {
   SetDoorSerialNo(doorNo, values.DoorSerialNo());
   SetDoorModuleGuid(doorNo, values.ModuleGuid());
 #define HRVS_SOLVANTA_DOOR_SET_(Name, VName, Type) SetDoor##Name(doorNo, kF_##VName.InDoor.Get(values));
-#define HRVS_SOLVANTA_DOOR_SET_OPTION_(Name, VName, Class) SetDoor##Name(doorNo, &values.VName());
 #define HRVS_SOLVANTA_DOOR_SET_ID_(Name) SetDoor##Name(doorNo, values.Name());
   HRVS_SOLVANTA_DOOR_MODULE_FIELDS(HRVS_SOLVANTA_DOOR_SET_)
   // The fields after these in the table's order; those sharing a group of one value type are
@@ -694,7 +693,7 @@ void TSolvanta::SetDoor(TPanelDoor* tmpDoor, bool IsDefault) {
     own->SetDoorAccessOptions4(&values.DoorAccessOptions4());
     own->SetDoorAccessOptions5(&values.DoorAccessOptions5());
     WriteSharedGroup(access, doors, doorNo, values,
-                 {&kF_DoorAccessOptions2, &kF_DoorAccessOptions3, &kF_DoorAccessOptions4, &kF_DoorAccessOptions5});
+                     {&kF_DoorAccessOptions2, &kF_DoorAccessOptions3, &kF_DoorAccessOptions4, &kF_DoorAccessOptions5});
   }
   SetDoorLockoutOptions(doorNo, &values.LockoutOptions());
   SetDoorHardwareOptions(doorNo, &values.HardwareOptions());
@@ -722,16 +721,17 @@ void TSolvanta::SetDoor(TPanelDoor* tmpDoor, bool IsDefault) {
   SetDoorPGMDeactivationRangeEnd(doorNo, kF_PGMDeactivationRangeEnd.InDoor.Get(values));
   SetDoorPGMOptions(doorNo, kF_PGMOptions.InDoor.Get(values));
   SetDoorPGMTimer(doorNo, kF_PGMTimer.InDoor.Get(values));
-  // Each reader: its three LED intensities share a group, its piezo frequency and volume another.
 #define HRVS_COUNT_FIELD_(...) +1
   static_assert(0 HRVS_SOLVANTA_DOOR_FIELDS(HRVS_COUNT_FIELD_) == 56 &&
                     0 HRVS_SOLVANTA_DOOR_OPTION_FIELDS(HRVS_COUNT_FIELD_) == 6,
                 "each field of the door table is written above or below: a new one needs its write");
 #undef HRVS_COUNT_FIELD_
+  // Each reader: its three LED intensities share a group, its piezo frequency and volume another.
 #define HRVS_SOLVANTA_DOOR_SET_READER_(n)                                                                       \
-  WriteSharedGroup(access, doors, doorNo, values,                                                                  \
-               {&kF_Reader##n##RedLEDIntensity, &kF_Reader##n##GreenLEDIntensity, &kF_Reader##n##BlueLEDIntensity}); \
-  WriteSharedGroup(access, doors, doorNo, values, {&kF_Reader##n##PiezoFrequency, &kF_Reader##n##PiezoVolume});    \
+  WriteSharedGroup(                                                                                             \
+      access, doors, doorNo, values,                                                                            \
+      {&kF_Reader##n##RedLEDIntensity, &kF_Reader##n##GreenLEDIntensity, &kF_Reader##n##BlueLEDIntensity});     \
+  WriteSharedGroup(access, doors, doorNo, values, {&kF_Reader##n##PiezoFrequency, &kF_Reader##n##PiezoVolume}); \
   SetDoorReader##n##ConverterInput(doorNo, kF_Reader##n##ConverterInput.InDoor.Get(values));
   HRVS_SOLVANTA_DOOR_SET_READER_(1)
   HRVS_SOLVANTA_DOOR_SET_READER_(2)
@@ -741,7 +741,6 @@ void TSolvanta::SetDoor(TPanelDoor* tmpDoor, bool IsDefault) {
   HRVS_SOLVANTA_DOOR_READER_IDS(HRVS_SOLVANTA_DOOR_SET_ID_)
   HRVS_SOLVANTA_DOOR_READER_LOCATIONS(HRVS_SOLVANTA_DOOR_SET_)
 #undef HRVS_SOLVANTA_DOOR_SET_ID_
-#undef HRVS_SOLVANTA_DOOR_SET_OPTION_
 #undef HRVS_SOLVANTA_DOOR_SET_
 }
 
