@@ -121,11 +121,16 @@ void THalvionObject::Assign(const netmsg::TPersistent& Source) {
   static TCastCacheSet<8> seen;
   const auto* source = CachedDownCast<const THalvionObject>(&Source, seen);
   if (!source) throw EAssignError("Cannot assign a " + Source.ClassName() + " to a " + ClassName());
-  FGuid.Take(source->Guid());
-  FChanged = source->FChanged;
-  No = source->No;
-  ItemIndex = source->ItemIndex;
-  UserHasAccess = source->UserHasAccess;
+  AssignObjectPart(source->Guid(), source->FChanged, source->No, source->ItemIndex, source->UserHasAccess);
+}
+
+void THalvionObject::AssignObjectPart(const platform::Guid& SourceGuid, bool SourceChanged, uint32_t SourceNo,
+                                      uint32_t SourceItemIndex, bool SourceUserHasAccess) {
+  FGuid.Take(SourceGuid);
+  FChanged = SourceChanged;
+  No = SourceNo;
+  ItemIndex = SourceItemIndex;
+  UserHasAccess = SourceUserHasAccess;
 }
 
 void THalvionObject::Read_Data(netmsg::TPSReader& reader) { foundation::ReadObjectProperties(reader, *this); }

@@ -159,6 +159,10 @@ class THalvionObject : public netmsg::TPSPersistent, public IHvxIntfBase {
   // Copies Guid, Changed, No, ItemIndex and UserHasAccess from another model object
   // (no handlers run; strGuid keeps its text); any other class raises EAssignError.
   void Assign(const netmsg::TPersistent& Source) override;
+  // What Assign copies, given as values (an object kept as plain values copied without one
+  // made of it): no handlers run; strGuid keeps its text.
+  void AssignObjectPart(const platform::Guid& SourceGuid, bool SourceChanged, uint32_t SourceNo,
+                        uint32_t SourceItemIndex, bool SourceUserHasAccess);
   void Read_Data(netmsg::TPSReader& reader) override;
   void Write_Data(netmsg::TPSWriter& writer) const override;
   // True when Source is given and its number differs.

@@ -8,6 +8,17 @@ namespace panel {
 
 HRVS_OPTION_DEFINE(TSolvanta_CardRemote, HRVS_SOLVANTA_CARD_REMOTE)
 HRVS_OPTION_DEFINE(TUserCardSelection, HRVS_USER_CARD_SELECTION)
+
+// The kept values field by field, as AssignFields copies an object's.
+#define HRVS_KEPT_ASSIGN_(T, N, D, S, A) F##N = Values.F##N;
+void TSolvanta_CardRemote::AssignValues(const solvanta_kept::TCardRemoteValues& Values) {
+  HRVS_SOLVANTA_CARD_REMOTE(HRVS_KEPT_ASSIGN_)
+}
+void TUserCardSelection::AssignValues(const solvanta_kept::TSelectionValues& Values) {
+  HRVS_USER_CARD_SELECTION(HRVS_KEPT_ASSIGN_)
+}
+#undef HRVS_KEPT_ASSIGN_
+
 HRVS_OPTION_TABLE(TSolvanta_User, HRVS_SOLVANTA_USER)
 HRVS_OPTION_FIELD_OPS(TSolvanta_User, HRVS_SOLVANTA_USER)
 HRVS_OPTION_TABLE(TSolvanta_SystemMaster, HRVS_SOLVANTA_MASTER)
@@ -129,10 +140,16 @@ void TSolvantaUserSlots::TakeSelectionFrom(foundation::THalvionObject& User, con
     TakeSelection(User, source);
     return;
   }
-  if (FSelection.Made()) {
-    TUserCardSelection standIn;
-    StandIn(Source.FSelection, standIn);
-    TakeSelection(User, &standIn);
+  if (TUserCardSelection* selection = FSelection.Made()) {
+    // TakeSelection from the object the source would make, without making one: its
+    // comparison, then its object part and values straight into the selection (no setter or
+    // handler running), the user marked. Only the GUID Assign copies is drawn.
+    const solvanta_kept::TObjectPart& part = Source.FSelection.Part;
+    const solvanta_kept::TSelectionValues& values = Source.FSelection.Read();
+    if (part.No == selection->No && !values.Differ(*selection)) return;
+    selection->AssignObjectPart(part.Guid.Guid(), part.Changed, part.No, part.ItemIndex, part.UserHasAccess);
+    selection->AssignValues(values);
+    User.SetChanged(true);
     return;
   }
   if (Source.FSelection.Part.No == FSelection.Part.No && Source.FSelection.Read() == FSelection.Read()) return;
@@ -221,29 +238,22 @@ void TSolvantaUserSlots::AssignSlotFrom(int Index, const TSolvantaUserSlots& Sou
   const auto k = static_cast<size_t>(Index);
   const TKeptSlot& source = Source.FSlots[k];
   if (TSolvanta_CardRemote* slot = FSlots[k].Made(); slot && !source.Made()) {
-    // Assign would change nothing when the slot shows what the source's would (a copy's slot
-    // taken from this one and unchanged since); the source's GUIDs drawn as its object's.
+    // Assign from the object the source would make, without making one: its object part and
+    // its values straight into the slot, no setter or handler running. Nothing changes when
+    // the slot shows them already (a copy's slot taken from this one and unchanged since).
+    // Only the GUID Assign copies is drawn: the source's text GUID, which Assign leaves,
+    // waits for a reader.
     const solvanta_kept::TObjectPart& part = source.Part;
     const platform::Guid& guid = part.Guid.Guid();
-    part.Guid.TextGuid();
+    const solvanta_kept::TCardRemoteValues& values = source.Read();
     if (slot->Guid() == guid && slot->Changed() == part.Changed && slot->No == part.No &&
-        slot->ItemIndex == part.ItemIndex && slot->UserHasAccess == part.UserHasAccess && !source.Read().Differ(*slot))
+        slot->ItemIndex == part.ItemIndex && slot->UserHasAccess == part.UserHasAccess && !values.Differ(*slot))
       return;
-    TSolvanta_CardRemote standIn;
-    StandIn(source, standIn);
-    slot->Assign(standIn);
+    slot->AssignObjectPart(guid, part.Changed, part.No, part.ItemIndex, part.UserHasAccess);
+    slot->AssignValues(values);
     return;
   }
   AssignKept(FSlots[k], source, Source, true);
-}
-
-// What the object would show, in a fresh stand-in (without handler, owner or notifier: its
-// marks tell no one): Kept's GUIDs are drawn into Kept for it, as they are when its object is
-// made, so that a copy from the stand-in takes the GUID the object would have given.
-template <class T, class V>
-void TSolvantaUserSlots::StandIn(const solvanta_kept::TKept<T, V>& Kept, T& Into) {
-  if (Kept.Values) Kept.Values->Into(Into);
-  Kept.Part.Into(Into);
 }
 
 bool TSolvantaUserSlots::TakeSlot(TPanelUser& User, int Index, const TSolvanta_CardRemote* Value) {

@@ -21,11 +21,18 @@ namespace panel {
   X(std::string, CardSiteCode, {}, public, plain)     \
   X(std::string, CardRemoteSerial, {}, public, plain)
 
+namespace solvanta_kept {
+struct TCardRemoteValues;
+struct TSelectionValues;
+}
+
 // One card-or-remote slot of a user.
 class TSolvanta_CardRemote : public foundation::THalvionObject {
   HRVS_OPTION_CLASS(TSolvanta_CardRemote, foundation::THalvionObject, HRVS_SOLVANTA_CARD_REMOTE)
  public:
   HRVS_OPTION_CONSTRUCTORS(TSolvanta_CardRemote)
+  // This level's fields from a slot kept as values, as AssignFields takes them: no setter runs.
+  void AssignValues(const solvanta_kept::TCardRemoteValues& Values);
   // Site code, ":", serial, as stored.
   std::string AccessCardNo() const { return FCardSiteCode + ":" + FCardRemoteSerial; }
   bool Empty() const { return FCardSiteCode.empty() && FCardRemoteSerial.empty(); }
@@ -45,6 +52,9 @@ class TUserCardSelection : public foundation::THalvionObject {
   HRVS_OPTION_CLASS(TUserCardSelection, foundation::THalvionObject, HRVS_USER_CARD_SELECTION)
  public:
   HRVS_OPTION_CONSTRUCTORS(TUserCardSelection)
+  // This level's fields from a selection kept as values, as AssignFields takes them: no setter
+  // runs.
+  void AssignValues(const solvanta_kept::TSelectionValues& Values);
   // Writes the flag without a change mark (the slot setters of a user).
   void StoreUsedRemote1(bool Value) { FUsedRemote1 = Value; }
 };
@@ -194,8 +204,6 @@ class TSolvantaUserSlots {
   template <class T, class V>
   void AssignKept(solvanta_kept::TKept<T, V>& Target, const solvanta_kept::TKept<T, V>& Source,
                   const TSolvantaUserSlots& SourceSlots, bool Handed);
-  template <class T, class V>
-  static void StandIn(const solvanta_kept::TKept<T, V>& Kept, T& Into);
   // Whether a slot made now would have a handler to tell.
   bool SlotHandlerSet() const;
   void SetSlotText(int Index, std::string_view Value, std::string solvanta_kept::TCardRemoteValues::*Field,

@@ -434,6 +434,11 @@ TEST(SolvantaUsers, KeptSlotsReadAndWriteAsTheirObjects) {
          T.KeptSlots().TakeSelectionFrom(T, S.KeptSlots());
        }},
       {"selection from itself", [](auto& T, auto&) { T.KeptSlots().TakeSelectionFrom(T, T.KeptSlots()); }},
+      {"renumbered selection from the source",
+       [&](auto& T, auto& S) {
+         S.SetUserCardCodeSelection(selection(false, 4).get());
+         T.KeptSlots().TakeSelectionFrom(T, S.KeptSlots());
+       }},
   };
   enum class Handler { List, Own, None };
   for (const auto& c : cases)
@@ -452,13 +457,18 @@ TEST(SolvantaUsers, KeptSlotsReadAndWriteAsTheirObjects) {
         }
         TSolvanta_User& target = *users[0];
         TSolvanta_User& source = *users[1];
-        // The source: a card in slot A, UsedRemote3 in its selection, both marked.
+        // The source: a card in slot A and UsedRemote3 in its selection (each with its index and
+        // access flag set too), both marked.
         TSolvanta_CardRemote sourceCard;
         sourceCard.SetCardSiteCode("12");
         sourceCard.SetCardRemoteSerial("3456");
+        sourceCard.ItemIndex = 5;
+        sourceCard.UserHasAccess = false;
         source.SetUserCardRemoteA(&sourceCard);
         TUserCardSelection sourceSelection;
         sourceSelection.SetUsedRemote3(true);
+        sourceSelection.ItemIndex = 6;
+        sourceSelection.UserHasAccess = false;
         source.SetUserCardCodeSelection(&sourceSelection);
         std::vector<const netmsg::TPersistent*> told;
         auto tell = [&told](netmsg::TPersistent* sender) { told.push_back(sender); };
@@ -491,7 +501,8 @@ TEST(SolvantaUsers, KeptSlotsReadAndWriteAsTheirObjects) {
         shown += " changed " + std::to_string(target.Changed()) + " used " + std::to_string(target.Used());
         const TUserCardSelection& s = target.UserCardCodeSelection();
         shown += " selection " + std::to_string(s.UsedRemote3()) + std::to_string(s.UsedCardRemote3()) + " no " +
-                 std::to_string(s.No) + " changed " + std::to_string(s.Changed()) + " guid of source " +
+                 std::to_string(s.No) + " index " + std::to_string(s.ItemIndex) + " access " +
+                 std::to_string(s.UserHasAccess) + " changed " + std::to_string(s.Changed()) + " guid of source " +
                  std::to_string(s.Guid() == source.UserCardCodeSelection().Guid()) + " reads " +
                  std::to_string(target.KeptSlots().SelectionValues() == [&] {
                    solvanta_kept::TSelectionValues v;
@@ -505,7 +516,8 @@ TEST(SolvantaUsers, KeptSlotsReadAndWriteAsTheirObjects) {
         for (int k = 0; k < 4; ++k) {
           const TSolvanta_CardRemote& slot = *slots[k];
           shown += " | " + slot.CardSiteCode() + ":" + std::to_string(slot.CardRemoteSerial().size()) + " no " +
-                   std::to_string(slot.No) + " changed " + std::to_string(slot.Changed()) + " owner " +
+                   std::to_string(slot.No) + " index " + std::to_string(slot.ItemIndex) + " access " +
+                   std::to_string(slot.UserHasAccess) + " changed " + std::to_string(slot.Changed()) + " owner " +
                    std::to_string(slot.Owner() == &target) + " guid of source " +
                    std::to_string(slot.Guid() == sourceSlots[k]->Guid()) + " reads " +
                    std::to_string(target.KeptSlots().SlotSiteCode(k) == slot.CardSiteCode() &&
